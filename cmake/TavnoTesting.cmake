@@ -1,0 +1,20 @@
+# tavno_add_test(<name> SOURCES ... LIBS ... [ENVIRONMENT ...] [RESOURCE_LOCK ...])
+# One GoogleTest executable; every test case becomes its own ctest entry.
+include(GoogleTest)
+
+function(tavno_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  set(props TIMEOUT 600)
+  if(T_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+  if(T_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,75 @@
+#pragma once
+// The job row and its tables: defaults, table columns, visit-type presets, normalization.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace tavno {
+
+// An open, ordered map: members nobody lists survive in place and are written back.
+using JobRecord = nlohmann::ordered_json;
+
+struct ColumnSpec {
+    std::string_view key;
+    std::string_view heading;
+    int width;
+};
+
+// The job table's columns after the row number, in display order.
+inline constexpr std::array<ColumnSpec, 10> EDITABLE_COLUMNS{{
+    {"serial_no", "시리얼번호", 160},
+    {"mov_time", "이동시간", 80},
+    {"arr_time", "작업시작", 90},
+    {"job_fin_time", "작업완료", 90},
+    {"pur_job_time", "소요시간(분)", 95},
+    {"handle", "작업내용", 180},
+    {"c_meter", "컬러미터", 100},
+    {"b_meter", "흑백미터", 100},
+    {"confirmer", "확인자", 120},
+    {"result_msg", "결과", 240},
+}};
+
+// Column keys the cell editor never opens.
+inline constexpr std::array<std::string_view, 1> READONLY_JOB_KEYS{"result_msg"};
+
+bool is_readonly_job_key(std::string_view key);
+
+// The first twenty members of every normalized row, with their defaults, in order.
+const JobRecord& AUTO_JOB_DEFAULTS();
+
+inline constexpr std::string_view METER_CHECK = "미터확인";
+inline constexpr std::string_view PREVENTIVE_CHECK = "예방점검";
+
+struct VisitTypePreset {
+    std::string_view visit_type;
+    std::string_view act_cat;
+    std::string_view vis_cat;
+    std::string_view vis_obj;
+    std::string_view p_code;
+    std::string_view handle;
+};
+
+// "미터확인" comes first and is the fallback for any other visit type.
+inline constexpr std::array<VisitTypePreset, 2> VISIT_TYPE_PRESETS{{
+    {METER_CHECK, "기타", "비서비스", "미터확인", "RAE020", "미터 확인"},
+    {PREVENTIVE_CHECK, "서비스", "계획방문", "예방점검", "RAS005", "예방점검"},
+}};
+
+// The preset of a visit type, or nullptr when it is not a key.
+const VisitTypePreset* find_visit_type_preset(std::string_view visit_type);
+
+// The preset key for a (possibly untrimmed or unknown) visit type and the row's vis_obj.
+std::string _resolve_visit_type(const nlohmann::ordered_json& value,
+                                const nlohmann::ordered_json& vis_obj);
+
+// Writes the resolved visit type and fills the five preset members; with force, overwrites them.
+JobRecord& _apply_visit_type_preset(JobRecord& job, bool force = false);
+
+// A new normalized record; the given row is never changed. A non-empty default_pdf_file3 fills
+// a blank file3 (the window's variant); the automation passes the empty text.
+JobRecord normalize_job(const JobRecord& job, std::string_view default_pdf_file3 = {});
+
+}  // namespace tavno
