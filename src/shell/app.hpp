@@ -1,0 +1,125 @@
+#pragma once
+// The application object: the job list, the settings and bulk fields, the three queues, the
+// worker, the one portal automation, and every command of the main window.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+
+#include "jobs/config_record.hpp"
+#include "jobs/job_record.hpp"
+#include "shell/blocking_queue.hpp"
+#include "shell/cell_editor.hpp"
+#include "shell/field_var.hpp"
+#include "shell/prompts.hpp"
+#include "shell/task_worker.hpp"
+
+class QGridLayout;
+class QMainWindow;
+class QPlainTextEdit;
+class QTimer;
+class QWidget;
+
+namespace tavno {
+
+class JobTableModel;
+class JobTableView;
+class TavnoAutomation;
+
+// (row index in the list handed to the run, success, message).
+struct JobResult {
+    int row_index = 0;
+    bool ok = false;
+    std::string message;
+};
+
+// Field variables in the order the window creates them.
+class FieldVars {
+public:
+    FieldVar& add(const std::string& key, FieldVar var);
+    FieldVar* find(const std::string& key);
+    FieldVar& at(const std::string& key);
+    auto begin() { return vars_.begin(); }
+    auto end() { return vars_.end(); }
+    size_t size() const { return vars_.size(); }
+
+private:
+    std::vector<std::pair<std::string, FieldVar>> vars_;
+};
+
+class App {
+public:
+    // Builds the whole window on root; prompts default to real boxes and dialogs over root.
+    explicit App(QMainWindow* root, std::unique_ptr<Prompts> prompts = nullptr);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Worker and pumps.
+    void enqueue_log(const std::string& msg);
+    void enqueue_job_result(int row_index, bool ok, std::optional<std::string> message);
+    void _run_async(Task task);
+    void _start_task_worker();
+    void _drain_logs();
+    void _append_log(const QString& line);
+    void _load_defaults();
+    // The window-close hook: releases the browser on this thread before the window goes.
+    void on_window_close();
+
+    // Records.
+    JobRecord _normalize_job(const JobRecord& job) const;
+    ConfigRecord _get_config();
+
+    // Window and table.
+    void _refresh_jobs_tree();
+    void on_tree_select();
+
+    // Cell editing and row commands.
+    void on_tree_single_click_edit(QPoint pos);
+    void _commit_editor();
+    void _destroy_editor();
+    void add_blank_row();
+    void duplicate_selected_row();
+    void on_delete_job();
+
+    QMainWindow* root;
+    std::shared_ptr<BlockingQueue<std::string>> log_queue;
+    std::shared_ptr<BlockingQueue<JobResult>> job_result_queue;
+    std::shared_ptr<TaskQueue> task_queue;
+    std::unique_ptr<TavnoAutomation> automation;
+    // Declared after automation so that it ends, and finishes its task, first.
+    std::unique_ptr<TaskWorker> worker;
+    FieldVars vars;
+    FieldVars bulk_vars;
+    std::vector<JobRecord> jobs;
+    std::optional<int> selected_job_index;
+    QPointer<CellEditor> editor;
+    std::optional<QString> editor_item;
+    std::optional<QString> editor_col_key;
+    std::string default_pdf_file3;
+
+    JobTableView* jobs_tree = nullptr;
+    JobTableModel* jobs_model = nullptr;
+    QPlainTextEdit* log_text = nullptr;
+    std::unique_ptr<Prompts> prompts;
+
+private:
+    void _build_ui();
+    void _build_config_frame(QWidget* outer);
+    void _build_jobs_frame(QWidget* outer);
+    void _build_log_frame(QWidget* outer);
+    void _add_cfg_entry(QGridLayout* grid, const QString& label, const std::string& key, int row,
+                        int column, int width = 20, int columnspan = 1, bool masked = false);
+    void _add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key, int group,
+                         int width = 8, const QString& initial = {});
+    void _select_row(int row, bool make_current);
+
+    QTimer* pump_timer_ = nullptr;
+};
+
+}  // namespace tavno

@@ -1,0 +1,33 @@
+#pragma once
+// A settings or bulk-input value: a text or a flag, shown by an entry when one is bound to it.
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+
+namespace tavno {
+
+class FieldVar {
+public:
+    static FieldVar text(QString initial = {});
+    static FieldVar flag(bool initial);
+
+    bool is_flag() const { return is_flag_; }
+
+    // The entry becomes the value's home: it takes the current text and holds every later one.
+    void bind(QLineEdit* entry);
+    QLineEdit* entry() const { return entry_; }
+
+    QString get_text() const;
+    void set_text(const QString& text);
+    bool get_flag() const { return flag_; }
+    void set_flag(bool value) { flag_ = value; }
+
+private:
+    bool is_flag_ = false;
+    bool flag_ = false;
+    QString text_;
+    QPointer<QLineEdit> entry_;
+};
+
+}  // namespace tavno

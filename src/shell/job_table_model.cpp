@@ -1,0 +1,54 @@
+#include "shell/job_table_model.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "jobs/value_rules.hpp"
+
+namespace tavno {
+
+JobTableModel::JobTableModel(const std::vector<JobRecord>& jobs, QObject* parent)
+    : QAbstractTableModel(parent), jobs_(jobs) {}
+
+void JobTableModel::rebuild() {
+    beginResetModel();
+    ++rebuild_count_;
+    endResetModel();
+}
+
+QString JobTableModel::key_of_column(int column) {
+    if (column <= 0 || column > static_cast<int>(EDITABLE_COLUMNS.size())) return {};
+    const auto key = EDITABLE_COLUMNS[column - 1].key;
+    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+int JobTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(jobs_.size());
+}
+
+int JobTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(EDITABLE_COLUMNS.size()) + 1;
+}
+
+QVariant JobTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(jobs_.size())) return {};
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(index.column() == 0 ? Qt::AlignCenter
+                                                       : Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    if (index.column() == 0) return index.row() + 1;
+
+    const JobRecord& job = jobs_[static_cast<size_t>(index.row())];
+    const std::string key(EDITABLE_COLUMNS[static_cast<size_t>(index.column() - 1)].key);
+    if (!job.is_object() || !job.contains(key)) return QString();
+    return QString::fromStdString(value_text(job[key]));
+}
+
+QVariant JobTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section == 0) return QStringLiteral("번호");
+    if (section > static_cast<int>(EDITABLE_COLUMNS.size())) return {};
+    const auto heading = EDITABLE_COLUMNS[static_cast<size_t>(section - 1)].heading;
+    return QString::fromUtf8(heading.data(), static_cast<qsizetype>(heading.size()));
+}
+
+}  // namespace tavno

@@ -1,0 +1,34 @@
+#pragma once
+// The job table as a view of the window's job list: "번호" and then the editable columns.
+
+#include <vector>
+
+#include <QAbstractTableModel>
+
+#include "jobs/job_record.hpp"
+
+namespace tavno {
+
+class JobTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit JobTableModel(const std::vector<JobRecord>& jobs, QObject* parent = nullptr);
+
+    // The whole table is rebuilt from the job list; no row is ever updated on its own.
+    void rebuild();
+    int rebuild_count() const { return rebuild_count_; }
+
+    // The job key of a display column; empty for the number column.
+    static QString key_of_column(int column);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    const std::vector<JobRecord>& jobs_;
+    int rebuild_count_ = 0;
+};
+
+}  // namespace tavno

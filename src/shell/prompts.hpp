@@ -1,0 +1,24 @@
+#pragma once
+// The modal questions a command may ask: message boxes and file dialogs. Tests script them.
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+namespace tavno {
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    virtual void warning(const QString& title, const QString& text) = 0;
+    virtual void error(const QString& title, const QString& text) = 0;
+    // filters in the file dialog's form, e.g. "PDF (*.pdf);;모든 파일 (*)"; nullopt when cancelled.
+    virtual std::optional<QString> open_file(const QString& title, const QString& filters) = 0;
+    virtual QStringList open_files(const QString& title, const QString& filters) = 0;
+    virtual std::optional<QString> save_file(const QString& title, const QString& suggested_name,
+                                             const QString& filters) = 0;
+};
+
+}  // namespace tavno

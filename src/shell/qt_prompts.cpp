@@ -1,0 +1,33 @@
+#include "shell/qt_prompts.hpp"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tavno {
+
+void QtPrompts::warning(const QString& title, const QString& text) {
+    QMessageBox::warning(parent_, title, text);
+}
+
+void QtPrompts::error(const QString& title, const QString& text) {
+    QMessageBox::critical(parent_, title, text);
+}
+
+std::optional<QString> QtPrompts::open_file(const QString& title, const QString& filters) {
+    const QString path = QFileDialog::getOpenFileName(parent_, title, {}, filters);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+QStringList QtPrompts::open_files(const QString& title, const QString& filters) {
+    return QFileDialog::getOpenFileNames(parent_, title, {}, filters);
+}
+
+std::optional<QString> QtPrompts::save_file(const QString& title, const QString& suggested_name,
+                                            const QString& filters) {
+    const QString path = QFileDialog::getSaveFileName(parent_, title, suggested_name, filters);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+}  // namespace tavno

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "shell/prompts.hpp"
+
+namespace tavno {
+
+// Real boxes and dialogs, modal over the main window.
+class QtPrompts : public Prompts {
+public:
+    explicit QtPrompts(QWidget* parent) : parent_(parent) {}
+
+    void warning(const QString& title, const QString& text) override;
+    void error(const QString& title, const QString& text) override;
+    std::optional<QString> open_file(const QString& title, const QString& filters) override;
+    QStringList open_files(const QString& title, const QString& filters) override;
+    std::optional<QString> save_file(const QString& title, const QString& suggested_name,
+                                     const QString& filters) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+}  // namespace tavno
