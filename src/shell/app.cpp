@@ -79,11 +79,16 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts_in)
     QObject::connect(pump_timer_, &QTimer::timeout, root, [this] { run_guarded([this] { _drain_logs(); }); });
     pump_timer_->start(kPumpPeriodMs);
 
-    root->installEventFilter(new CloseHook(root, [this] { on_window_close(); }));
+    close_hook_ = new CloseHook(root, [this] { on_window_close(); });
+    root->installEventFilter(close_hook_);
 }
 
 App::~App() {
-    if (pump_timer_) pump_timer_->stop();
+    // Everything that calls back into this object goes with it, even if the window stays.
+    delete close_hook_;
+    delete pump_timer_;
+    _destroy_editor();
+    delete root->takeCentralWidget();
     task_queue->clear();
     worker.reset();
 }

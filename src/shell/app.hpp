@@ -120,6 +120,7 @@ private:
     void _select_row(int row, bool make_current);
 
     QTimer* pump_timer_ = nullptr;
+    QObject* close_hook_ = nullptr;
 };
 
 }  // namespace tavno

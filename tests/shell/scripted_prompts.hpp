@@ -1,0 +1,49 @@
+#pragma once
+// Prompts answered from a script, with every box recorded for the test to check.
+
+#include <deque>
+#include <vector>
+
+#include "shell/prompts.hpp"
+
+namespace tavno::testing {
+
+struct ShownBox {
+    QString kind;  // "warning" or "error"
+    QString title;
+    QString text;
+};
+
+class ScriptedPrompts : public Prompts {
+public:
+    std::vector<ShownBox> boxes;
+    std::deque<std::optional<QString>> file_answers;  // nullopt: the dialog was cancelled
+    std::deque<QStringList> files_answers;
+
+    void warning(const QString& title, const QString& text) override {
+        boxes.push_back({QStringLiteral("warning"), title, text});
+    }
+    void error(const QString& title, const QString& text) override {
+        boxes.push_back({QStringLiteral("error"), title, text});
+    }
+    std::optional<QString> open_file(const QString&, const QString&) override { return next_file(); }
+    QStringList open_files(const QString&, const QString&) override {
+        if (files_answers.empty()) return {};
+        QStringList answer = files_answers.front();
+        files_answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> save_file(const QString&, const QString&, const QString&) override {
+        return next_file();
+    }
+
+private:
+    std::optional<QString> next_file() {
+        if (file_answers.empty()) return std::nullopt;
+        auto answer = file_answers.front();
+        file_answers.pop_front();
+        return answer;
+    }
+};
+
+}  // namespace tavno::testing
