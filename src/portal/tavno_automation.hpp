@@ -1,9 +1,25 @@
 #pragma once
-// Owns the one browser session on the service portal and serialises every operation on it.
+// Owns the one browser session on the service portal and serialises every operation on it:
+// login preparation, saving the session, the job run and closing.
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "jobs/config_record.hpp"
+#include "jobs/job_record.hpp"
+
+namespace tavno::cdp {
+class Browser;
+class Context;
+class Dialog;
+class Driver;
+class Page;
+}  // namespace tavno::cdp
 
 namespace tavno {
 
@@ -13,18 +29,79 @@ public:
     using JobResultReporter = std::function<void(int row_index, bool ok, const std::string& message)>;
 
     explicit TavnoAutomation(Logger logger, JobResultReporter job_result_reporter = {});
+    // Releases whatever is still open, so no browser outlives the program.
+    ~TavnoAutomation();
+    TavnoAutomation(const TavnoAutomation&) = delete;
+    TavnoAutomation& operator=(const TavnoAutomation&) = delete;
 
     void log(const std::string& msg) const;
     // A failing reporter never disturbs the run that reports.
     void report_job_result(int row_index, bool ok, const std::string& message) const;
 
+    // Session and login.
+    void prepare_login_page_and_fill_credentials(const ConfigRecord& config);
+    void save_session_state();
     // Releases the browser session; waits for a running operation to finish first.
     void close();
+    // The window is going away: closes the session and turns every later operation into a no-op.
+    void shutdown();
+    std::string _session_state_path() const;
+    int dialog_count() const { return _dialog_seq; }
+    bool has_page() const;
+
+    // The job run.
+    void process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs);
+
+    // The window-side normalization without the default attachment.
+    static JobRecord _normalize_job(const JobRecord& job);
 
 private:
+    // All of these expect _lock to be held by the caller.
+    void _open_browser_page(const ConfigRecord& config, bool use_saved_session = false);
+    std::unique_ptr<cdp::Browser> _launch_chromium_with_fallback(const ConfigRecord& config);
+    void _save_session_state_locked();
+    void _release_locked() noexcept;
+
+    // Page helpers.
+    void _on_dialog(cdp::Dialog& dialog);
+    static void _accept_dialog_safely(cdp::Dialog& dialog) noexcept;
+    void _arm_next_dialog_auto_accept();
+    void _wait_1s(const std::string& reason = {});
+    // shown_value replaces the value in the log line (the password is never logged).
+    void _fill_if_present(const std::string& selector, const nlohmann::ordered_json& value,
+                          const std::optional<std::string>& shown_value = std::nullopt);
+    cdp::Page& current_page() const;
+    bool wait_for_dialog_after(int snapshot, int window_ms);
+
+    // Finding the call.
+    void _open_job_by_serial(const std::string& serial);
+    void _open_my_call_list_menu();
+    bool _click_start_work_in_list_by_serial(const std::string& serial);
+    bool _click_more_view_button_if_present();
+    bool _try_click_start_work_for_visible_serial(const std::string& serial);
+
+    // The work report form.
+    void _fill_work_form(const JobRecord& job);
+    void _select_if_present(const std::string& selector, const nlohmann::ordered_json& value);
+    void _click_if_exists_by_role(const std::string& role, const std::string& name);
+    void _attach_file(const std::string& selector, const std::string& path);
+
+    // Signature and completion.
+    void _fill_signature_text(const std::string& confirmer);
+    void _click_submit_save_button();
+    void _click_complete_button_and_confirm();
+    std::string _collect_submit_button_diagnostics();
+
     Logger logger;
     JobResultReporter job_result_reporter;
-    std::mutex _lock;
+    std::unique_ptr<cdp::Driver> _driver;
+    std::unique_ptr<cdp::Browser> browser;
+    std::unique_ptr<cdp::Context> context;
+    std::unique_ptr<cdp::Page> page;
+    mutable std::mutex _lock;
+    // Raised by the page's dialog listener; read by the waits that expect a dialog.
+    std::atomic<int> _dialog_seq{0};
+    bool shut_down_ = false;
 };
 
 }  // namespace tavno

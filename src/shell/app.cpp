@@ -38,6 +38,17 @@ private:
 
 }  // namespace
 
+void RunningRows::set(std::vector<JobList::RowId> ids) {
+    std::lock_guard lock(mutex_);
+    ids_ = std::move(ids);
+}
+
+std::optional<JobList::RowId> RunningRows::id_of(int row_index) const {
+    std::lock_guard lock(mutex_);
+    if (row_index < 0 || row_index >= static_cast<int>(ids_.size())) return std::nullopt;
+    return ids_[static_cast<size_t>(row_index)];
+}
+
 FieldVar& FieldVars::add(const std::string& key, FieldVar var) {
     vars_.emplace_back(key, std::move(var));
     return vars_.back().second;
@@ -59,6 +70,7 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts_in)
       log_queue(std::make_shared<BlockingQueue<std::string>>()),
       job_result_queue(std::make_shared<BlockingQueue<JobResult>>()),
       task_queue(std::make_shared<TaskQueue>()),
+      running_rows(std::make_shared<RunningRows>()),
       prompts(prompts_in ? std::move(prompts_in) : std::make_unique<QtPrompts>(root)) {
     root->setWindowTitle(QStringLiteral("Tavno 자동화 GUI"));
     root->resize(1200, 820);
@@ -66,8 +78,8 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts_in)
     // The callbacks hold the queues, not the App, so a late log line from the worker is safe.
     automation = std::make_unique<TavnoAutomation>(
         [logs = log_queue](const std::string& msg) { logs->put(format_log_line(msg)); },
-        [results = job_result_queue](int row, bool ok, const std::string& message) {
-            results->put(JobResult{row, ok, message});
+        [results = job_result_queue, rows = running_rows](int row, bool ok, const std::string& message) {
+            results->put(JobResult{row, ok, message, rows->id_of(row)});
         });
 
     _build_ui();
@@ -114,12 +126,18 @@ void App::_drain_logs() {
     while (auto line = log_queue->try_take()) _append_log(QString::fromStdString(*line));
 
     while (auto result = job_result_queue->try_take()) {
-        if (result->row_index < 0 || result->row_index >= static_cast<int>(jobs.size())) continue;
-        JobRecord row = _normalize_job(jobs[static_cast<size_t>(result->row_index)]);
+        // A run's result follows its row wherever it moved; a deleted row's result is dropped.
+        std::optional<size_t> position;
+        if (result->row_id)
+            position = jobs.position_of(*result->row_id);
+        else if (result->row_index >= 0 && result->row_index < static_cast<int>(jobs.size()))
+            position = static_cast<size_t>(result->row_index);
+        if (!position) continue;
+        JobRecord row = _normalize_job(jobs[*position]);
         std::string text = trimmed(result->message);
         if (result->message.empty()) text = result->ok ? "성공" : "실패";
         row["result_msg"] = text;
-        jobs[static_cast<size_t>(result->row_index)] = std::move(row);
+        jobs[*position] = std::move(row);
         refresh_needed = true;
     }
 
@@ -148,7 +166,7 @@ void App::_load_defaults() {
 void App::on_window_close() {
     // Work still queued is dropped; a task already running finishes before close returns.
     task_queue->clear();
-    automation->close();
+    automation->shutdown();
 }
 
 JobRecord App::_normalize_job(const JobRecord& job) const { return normalize_job(job, default_pdf_file3); }

@@ -3,6 +3,7 @@
 // worker, the one portal automation, and every command of the main window.
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "shell/blocking_queue.hpp"
 #include "shell/cell_editor.hpp"
 #include "shell/field_var.hpp"
+#include "shell/job_list.hpp"
 #include "shell/prompts.hpp"
 #include "shell/task_worker.hpp"
 
@@ -31,11 +33,25 @@ class JobTableModel;
 class JobTableView;
 class TavnoAutomation;
 
-// (row index in the list handed to the run, success, message).
+// (row index in the list handed to the run, success, message); a result of a run also names
+// the row it was started for.
 struct JobResult {
     int row_index = 0;
     bool ok = false;
     std::string message;
+    std::optional<JobList::RowId> row_id;
+};
+
+// The identities of the rows handed to the run that is going on, read by the worker as it
+// reports each row.
+class RunningRows {
+public:
+    void set(std::vector<JobList::RowId> ids);
+    std::optional<JobList::RowId> id_of(int row_index) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<JobList::RowId> ids_;
 };
 
 // Field variables in the order the window creates them.
@@ -79,6 +95,12 @@ public:
     void _refresh_jobs_tree();
     void on_tree_select();
 
+    // Browser session and job run.
+    void on_login();
+    void on_close_session();
+    void on_save_login_session();
+    void on_start();
+
     // Cell editing and row commands.
     void on_tree_single_click_edit(QPoint pos);
     void _commit_editor();
@@ -91,12 +113,13 @@ public:
     std::shared_ptr<BlockingQueue<std::string>> log_queue;
     std::shared_ptr<BlockingQueue<JobResult>> job_result_queue;
     std::shared_ptr<TaskQueue> task_queue;
+    std::shared_ptr<RunningRows> running_rows;
     std::unique_ptr<TavnoAutomation> automation;
     // Declared after automation so that it ends, and finishes its task, first.
     std::unique_ptr<TaskWorker> worker;
     FieldVars vars;
     FieldVars bulk_vars;
-    std::vector<JobRecord> jobs;
+    JobList jobs;
     std::optional<int> selected_job_index;
     QPointer<CellEditor> editor;
     std::optional<QString> editor_item;

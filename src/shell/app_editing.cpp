@@ -93,7 +93,7 @@ void App::duplicate_selected_row() {
         return;
     }
     const auto source = static_cast<size_t>(*selected_job_index);
-    jobs.insert(jobs.begin() + static_cast<std::ptrdiff_t>(source) + 1, JobRecord(jobs[source]));
+    jobs.insert(source + 1, JobRecord(jobs[source]));
     _refresh_jobs_tree();
     enqueue_log("선택 행 복사");
 }
@@ -105,7 +105,7 @@ void App::on_delete_job() {
     }
     const auto index = static_cast<size_t>(*selected_job_index);
     const JobRecord removed = jobs[index];
-    jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(index));
+    jobs.erase(index);
     selected_job_index.reset();
     _refresh_jobs_tree();
     const bool has_serial = removed.is_object() && removed.contains("serial_no");

@@ -128,14 +128,14 @@ void App::_build_config_frame(QWidget* outer) {
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    add_button(buttons, QStringLiteral("로그인(아이디/비번만 입력)"), {});
-    add_button(buttons, QStringLiteral("스타트"), {});
+    add_button(buttons, QStringLiteral("로그인(아이디/비번만 입력)"), [this] { on_login(); });
+    add_button(buttons, QStringLiteral("스타트"), [this] { on_start(); });
     add_button(buttons, QStringLiteral("계정 저장"), {});
     add_button(buttons, QStringLiteral("계정 불러오기"), {});
     add_button(buttons, QStringLiteral("설정 저장"), {});
     add_button(buttons, QStringLiteral("설정 불러오기"), {});
-    add_button(buttons, QStringLiteral("세션 종료"), {});
-    add_button(buttons, QStringLiteral("로그인 세션 저장"), {});
+    add_button(buttons, QStringLiteral("세션 종료"), [this] { on_close_session(); });
+    add_button(buttons, QStringLiteral("로그인 세션 저장"), [this] { on_save_login_session(); });
     buttons->addStretch(1);
     grid->setRowMinimumHeight(2, 0);
     grid->addLayout(buttons, 3, 0, 1, 7, Qt::AlignLeft);

@@ -6,7 +6,7 @@
 
 namespace tavno {
 
-JobTableModel::JobTableModel(const std::vector<JobRecord>& jobs, QObject* parent)
+JobTableModel::JobTableModel(const JobList& jobs, QObject* parent)
     : QAbstractTableModel(parent), jobs_(jobs) {}
 
 void JobTableModel::rebuild() {

@@ -1,18 +1,16 @@
 #pragma once
 // The job table as a view of the window's job list: "번호" and then the editable columns.
 
-#include <vector>
-
 #include <QAbstractTableModel>
 
-#include "jobs/job_record.hpp"
+#include "shell/job_list.hpp"
 
 namespace tavno {
 
 class JobTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit JobTableModel(const std::vector<JobRecord>& jobs, QObject* parent = nullptr);
+    explicit JobTableModel(const JobList& jobs, QObject* parent = nullptr);
 
     // The whole table is rebuilt from the job list; no row is ever updated on its own.
     void rebuild();
@@ -27,7 +25,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    const std::vector<JobRecord>& jobs_;
+    const JobList& jobs_;
     int rebuild_count_ = 0;
 };
 

@@ -1,0 +1,211 @@
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "browser/cdp.hpp"
+#include "jobs/serial_tokens.hpp"
+#include "jobs/value_rules.hpp"
+#include "portal/tavno_automation.hpp"
+
+namespace tavno {
+
+namespace {
+
+constexpr int kMaxAttempts = 40;
+constexpr int kMaxAttemptsWithoutMetrics = 20;
+constexpr double kWheelStep = 1200;
+constexpr int kSettleMs = 400;
+constexpr double kEndSlack = 8;
+constexpr int kStallScrolls = 2;
+constexpr int kMoreScrollMs = 1000;
+constexpr int kMoreClickMs = 2000;
+constexpr int kMoreWaitMs = 700;
+constexpr int kCardTextMs = 800;
+constexpr int kStartWorkClickMs = 1500;
+
+constexpr const char* kCardKinds[] = {"dl", "tr", "li", "article"};
+constexpr const char* kMetricsScript =
+    "() => ({ y: window.scrollY, h: document.documentElement.scrollHeight, vh: window.innerHeight "
+    "})";
+
+// The serial, taken literally, with no letter or digit directly before or after it.
+std::string serial_pattern(const std::string& serial) {
+    std::string escaped;
+    for (char c : ascii_upper(serial)) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
+        escaped += c;
+    }
+    return "(^|[^A-Z0-9])" + escaped + "([^A-Z0-9]|$)";
+}
+
+struct PageMetrics {
+    double y = 0;
+    double h = 0;
+    double vh = 0;
+};
+
+double number_member(const nlohmann::ordered_json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+std::optional<PageMetrics> page_metrics(cdp::Page& page) {
+    try {
+        const auto result = page.evaluate(kMetricsScript);
+        if (!result.is_object()) return std::nullopt;
+        return PageMetrics{number_member(result, "y"), number_member(result, "h"),
+                           number_member(result, "vh")};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The same match the page's filter makes, on the card's text as read here.
+bool contains_serial(const std::string& upper_text, const std::string& upper_serial) {
+    size_t from = 0;
+    const auto is_token_char = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    while ((from = upper_text.find(upper_serial, from)) != std::string::npos) {
+        const size_t end = from + upper_serial.size();
+        const bool clean_start = from == 0 || !is_token_char(upper_text[from - 1]);
+        const bool clean_end = end == upper_text.size() || !is_token_char(upper_text[end]);
+        if (clean_start && clean_end) return true;
+        ++from;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TavnoAutomation::_click_start_work_in_list_by_serial(const std::string& serial_in) {
+    const std::string serial = trimmed(serial_in);
+    if (serial.empty()) return false;
+    cdp::Page& p = current_page();
+    try {
+        p.evaluate("window.scrollTo(0, 0)");
+    } catch (const std::exception&) {
+    }
+
+    int stagnant = 0;
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        if (_try_click_start_work_for_visible_serial(serial)) {
+            log("시리얼 항목 찾음: " + serial + " (스크롤 탐색 " + std::to_string(attempt) + "회)");
+            return true;
+        }
+        if (_click_more_view_button_if_present()) continue;
+
+        const auto before = page_metrics(p);
+        try {
+            p.mouse_wheel(0, kWheelStep);
+        } catch (const std::exception&) {
+            try {
+                p.keyboard_press("PageDown");
+            } catch (const std::exception&) {
+            }
+        }
+        try {
+            p.wait_for_timeout(kSettleMs);
+        } catch (const std::exception&) {
+        }
+        const auto after = page_metrics(p);
+
+        if (before && after) {
+            const bool moved = after->y != before->y || after->h != before->h;
+            const bool at_end = after->y + after->vh >= after->h - kEndSlack;
+            stagnant = moved ? 0 : stagnant + 1;
+            if (at_end && stagnant >= kStallScrolls) {
+                if (_click_more_view_button_if_present()) {
+                    stagnant = 0;
+                    continue;
+                }
+                break;
+            }
+            continue;
+        }
+        if (_click_more_view_button_if_present()) continue;
+        if (attempt >= kMaxAttemptsWithoutMetrics) break;
+    }
+    log("시리얼 항목 미발견: " + serial + " (리스트 끝까지 스크롤)");
+    return false;
+}
+
+bool TavnoAutomation::_click_more_view_button_if_present() {
+    cdp::Page& p = current_page();
+    const cdp::Locator candidates[] = {
+        p.get_by_role("button", std::string("더보기")).first(),
+        p.locator("button.btn_more").first(),
+        p.locator("button.more_view").first(),
+        p.locator("button:has-text(\"더보기\")").first(),
+    };
+    for (const auto& candidate : candidates) {
+        try {
+            if (candidate.count() == 0 || !candidate.is_visible()) continue;
+            try {
+                candidate.scroll_into_view_if_needed(kMoreScrollMs);
+            } catch (const std::exception&) {
+            }
+            candidate.click(kMoreClickMs);
+            log("리스트 더보기 클릭");
+            try {
+                p.wait_for_timeout(kMoreWaitMs);
+            } catch (const std::exception&) {
+            }
+            return true;
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
+}
+
+bool TavnoAutomation::_try_click_start_work_for_visible_serial(const std::string& serial) {
+    cdp::Page& p = current_page();
+    const std::string pattern = serial_pattern(serial);
+    const std::string upper_serial = ascii_upper(serial);
+
+    for (const char* kind : kCardKinds) {
+        try {
+            const cdp::Locator cards = p.locator(kind).filter_has_text(pattern);
+            const int count = cards.count();
+            for (int i = 0; i < count; ++i) {
+                const cdp::Locator card = cards.nth(i);
+                bool visible = true;
+                try {
+                    visible = card.is_visible();
+                } catch (const std::exception&) {
+                }
+                if (!visible) continue;
+
+                std::string text;
+                try {
+                    text = ascii_upper(card.inner_text(kCardTextMs));
+                } catch (const std::exception&) {
+                }
+                if (!contains_serial(text, upper_serial)) continue;
+                const auto tokens = serial_tokens(text);
+                if (std::find(tokens.begin(), tokens.end(), upper_serial) == tokens.end()) continue;
+                const bool single_token_kind = std::string_view(kind) == "li" ||
+                                               std::string_view(kind) == "article";
+                if (single_token_kind && tokens.size() != 1) continue;
+
+                const cdp::Locator scopes[] = {card, card.locator("xpath=..").first(),
+                                               card.locator("xpath=../..").first()};
+                for (const auto& scope : scopes) {
+                    for (const char* role : {"link", "button"}) {
+                        try {
+                            scope.get_by_role(role, std::string("Start Work")).first().click(
+                                kStartWorkClickMs);
+                        } catch (const std::exception&) {
+                            continue;
+                        }
+                        log("시리얼 일치 카드에서 Start Work 클릭: " + serial + " (" + kind + ")");
+                        _wait_1s("Start Work 클릭 후");
+                        return true;
+                    }
+                }
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
+}
+
+}  // namespace tavno

@@ -1,0 +1,44 @@
+#pragma once
+// The window's job list. Each row carries an identity that only this process knows, so a
+// result of a run reaches the row it was started for even after rows were added, deleted or
+// moved meanwhile. Identities are never written anywhere.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "jobs/job_record.hpp"
+
+namespace tavno {
+
+class JobList {
+public:
+    using RowId = std::uint64_t;
+
+    size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    // Replacing a row's record in place keeps its identity.
+    JobRecord& operator[](size_t i) { return records_[i]; }
+    const JobRecord& operator[](size_t i) const { return records_[i]; }
+    const std::vector<JobRecord>& records() const { return records_; }
+
+    // Every row that enters gets a new identity, a copy of another row included.
+    void push_back(JobRecord record);
+    void insert(size_t position, JobRecord record);
+    void erase(size_t position);
+    void clear();
+    void assign(std::vector<JobRecord> records);
+
+    RowId id_at(size_t i) const { return ids_[i]; }
+    std::vector<RowId> ids() const { return ids_; }
+    std::optional<size_t> position_of(RowId id) const;
+
+private:
+    RowId next_id() { return ++last_id_; }
+
+    std::vector<JobRecord> records_;
+    std::vector<RowId> ids_;
+    RowId last_id_ = 0;
+};
+
+}  // namespace tavno
