@@ -108,7 +108,7 @@ App::~App() {
 void App::enqueue_log(const std::string& msg) { log_queue->put(format_log_line(msg)); }
 
 void App::enqueue_job_result(int row_index, bool ok, std::optional<std::string> message) {
-    job_result_queue->put(JobResult{row_index, ok, message.value_or(std::string())});
+    job_result_queue->put(JobResult{row_index, ok, message.value_or(std::string()), std::nullopt});
 }
 
 void App::_start_task_worker() {

@@ -6,6 +6,10 @@
 
 namespace tavno {
 
+JobRecord& JobList::operator[](size_t i) { return records_[i]; }
+
+const JobRecord& JobList::operator[](size_t i) const { return records_[i]; }
+
 void JobList::push_back(JobRecord record) {
     records_.push_back(std::move(record));
     ids_.push_back(next_id());

@@ -15,11 +15,11 @@ class JobList {
 public:
     using RowId = std::uint64_t;
 
-    size_t size() const { return records_.size(); }
-    bool empty() const { return records_.empty(); }
+    size_t size() const { return ids_.size(); }
+    bool empty() const { return ids_.empty(); }
     // Replacing a row's record in place keeps its identity.
-    JobRecord& operator[](size_t i) { return records_[i]; }
-    const JobRecord& operator[](size_t i) const { return records_[i]; }
+    JobRecord& operator[](size_t i);
+    const JobRecord& operator[](size_t i) const;
     const std::vector<JobRecord>& records() const { return records_; }
 
     // Every row that enters gets a new identity, a copy of another row included.

@@ -1,0 +1,72 @@
+#include "browser/browser.hpp"
+
+#include "browser/errors.hpp"
+#include "browser/internal.hpp"
+#include "browser/storage_state.hpp"
+
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace tavno::cdp {
+
+namespace detail {
+
+Json BrowserState::call(const std::string& method, Json params) {
+    return conn->call(conn->browser_session(), method, std::move(params), Clock::now() + kManagementTimeout);
+}
+
+void BrowserState::close() noexcept {
+    std::lock_guard lock(close_mu);
+    if (closed) return;
+    closed = true;
+    try {
+        if (conn && !conn->is_closed())
+            conn->call(conn->browser_session(), "Browser.close", Json::object(), deadline_in(3000));
+    } catch (...) {
+    }
+    if (conn) conn->mark_closed("cdp: the browser has been closed");
+    if (proc.pid > 0) {
+        platform::wait_exit(proc.pid, std::chrono::milliseconds(5000));
+        platform::kill_group(proc.pid, std::chrono::milliseconds(2000));
+    }
+    if (conn) {
+        conn->shutdown();
+    } else {
+        platform::close_fd(proc.to_browser);
+        platform::close_fd(proc.from_browser);
+    }
+    for (int attempt = 0; attempt < 5 && !temp_root.empty(); ++attempt) {
+        std::error_code ec;
+        fs::remove_all(temp_root, ec);
+        if (!ec && !fs::exists(temp_root, ec)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+}  // namespace detail
+
+Browser::~Browser() { close(); }
+
+bool Browser::is_connected() const { return s_->conn && !s_->conn->is_closed(); }
+
+void Browser::close() { s_->close(); }
+
+int Browser::process_id() const { return s_->proc.pid; }
+
+fs::path Browser::profile_dir() const { return s_->temp_root / "profile"; }
+
+std::unique_ptr<Context> Browser::new_context(const std::optional<fs::path>& storage_state) {
+    std::optional<detail::Json> state;
+    if (storage_state) state = detail::read_storage_state(*storage_state);
+    auto cs = std::make_shared<detail::ContextState>();
+    cs->browser = s_;
+    cs->id = s_->call("Target.createBrowserContext", {{"disposeOnDetach", true}})
+                 .at("browserContextId")
+                 .get<std::string>();
+    auto context = std::make_unique<Context>(cs);
+    if (state) detail::apply_storage_state(cs, *state);
+    return context;
+}
+
+}  // namespace tavno::cdp

@@ -1,0 +1,104 @@
+#pragma once
+
+// Shared state behind the public handles. A handle holds a shared_ptr to its state, so a
+// Locator or Dialog outliving its Page fails cleanly instead of dangling.
+
+#include "browser/connection.hpp"
+#include "browser/dialog.hpp"
+#include "browser/platform.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tavno::cdp::detail {
+
+inline constexpr std::chrono::milliseconds kManagementTimeout{30000};
+
+inline Clock::time_point deadline_in(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+
+struct BrowserState {
+    std::shared_ptr<Connection> conn;
+    platform::Process proc;
+    std::filesystem::path temp_root;
+    int slow_mo_ms = 0;
+    std::mutex close_mu;
+    bool closed = false;
+
+    Json call(const std::string& method, Json params = Json::object());
+    // Browser.close, then the process group killed if still there, then the profile removed.
+    void close() noexcept;
+};
+
+struct ContextState {
+    std::shared_ptr<BrowserState> browser;
+    std::string id;
+    std::mutex mu;
+    std::set<std::string> origins;  // every origin a frame of this context has shown
+    std::atomic<bool> closed{false};
+
+    void add_origin(const std::string& origin);
+    std::set<std::string> seen_origins();
+};
+
+struct PageState : std::enable_shared_from_this<PageState> {
+    struct Listener {
+        std::uint64_t id;
+        std::function<void(Dialog&)> fn;
+        bool once;
+    };
+
+    std::shared_ptr<BrowserState> browser;
+    std::shared_ptr<ContextState> context;
+    std::shared_ptr<Connection> conn;
+    std::shared_ptr<Session> session;
+    std::string target_id;
+    std::string main_frame_id;
+    int default_timeout_ms = 30000;
+    double mouse_x = 0, mouse_y = 0;
+
+    std::vector<Listener> listeners;
+    std::uint64_t next_listener_id = 1;
+    bool dispatching_dialog = false;
+    std::deque<Json> deferred_dialogs;
+    std::deque<std::string> loaded_loaders;  // loader ids whose document fired "load"
+    std::function<void(const Json&)> extra_event_handler;
+
+    // Opens a new page in the context (background: without bringing it to the front).
+    static std::shared_ptr<PageState> open(const std::shared_ptr<ContextState>& context, bool background);
+
+    Json call(const std::string& method, Json params, Clock::time_point deadline);
+    Json call(const std::string& method, Json params = Json::object());
+    void post(const std::string& method, Json params);
+    bool pump_until(Clock::time_point deadline, const std::function<bool()>& pred);
+    void wait(int ms);
+    void slow_mo();
+
+    void goto_url(const std::string& url, int timeout_ms);
+    Json evaluate(const std::string& script, const Json& arg, Clock::time_point deadline);
+    void close_target() noexcept;
+
+    void on_event(const Json& event);
+    void handle_dialog(const Json& params);
+};
+
+struct DialogState {
+    std::weak_ptr<PageState> page;
+    std::string type, message, default_prompt;
+    bool handled = false;
+};
+
+std::string next_object_group();
+// Readable text of a Runtime exceptionDetails object.
+std::string exception_text(const Json& details);
+// A RemoteObject's value (returned by value) as JSON.
+Json remote_value(const Json& remote);
+
+}  // namespace tavno::cdp::detail

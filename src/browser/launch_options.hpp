@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavno::cdp {
+
+// Environment variable naming the folder of our own browser builds, and that folder's
+// usual name beside the program.
+inline constexpr std::string_view BROWSERS_PATH_ENV = "CDP_BROWSERS_PATH";
+inline constexpr std::string_view BROWSERS_SUBFOLDER = "cdp-browsers";
+
+struct LaunchOptions {
+    bool headless = false;
+    int slow_mo_ms = 0;
+    // "chrome" (installed Google Chrome), "msedge" (installed Microsoft Edge) or none
+    // (our own Chromium build).
+    std::optional<std::string> channel;
+};
+
+}  // namespace tavno::cdp

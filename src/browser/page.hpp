@@ -1,0 +1,55 @@
+#pragma once
+
+#include "browser/dialog.hpp"
+#include "browser/locator.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tavno::cdp {
+
+namespace detail {
+struct PageState;
+}
+
+// One tab. Drive it from one thread at a time. Dialog listeners run on that thread while it is
+// inside any call (or wait) of this page; a dialog that no listener answered is dismissed
+// (beforeunload: accepted).
+class Page {
+public:
+    explicit Page(std::shared_ptr<detail::PageState> state) : s_(std::move(state)) {}
+
+    // Time limit of every step given none of its own (default 30000 ms).
+    void set_default_timeout(int ms);
+    int default_timeout() const;
+
+    // Returns once the new document has committed and fired "load".
+    void goto_url(const std::string& url);
+    std::string url() const;
+
+    void on_dialog(std::function<void(Dialog&)> listener);
+    void once_dialog(std::function<void(Dialog&)> listener);
+
+    Locator locator(const std::string& selector) const;
+    Locator get_by_role(const std::string& role, const std::optional<std::string>& name = {}) const;
+
+    // An expression, or the text of a function which is called with arg (passed as JSON data).
+    // Promises are awaited; the result comes back as JSON (undefined as null).
+    nlohmann::ordered_json evaluate(const std::string& script, const nlohmann::ordered_json& arg = nullptr);
+
+    void wait_for_timeout(int ms);
+    // A turn of the mouse wheel at the mouse's position.
+    void mouse_wheel(double dx, double dy);
+    // Presses and releases a key: "Enter", "Tab", "Escape", "Backspace", "Delete", "PageUp",
+    // "PageDown", "Home", "End", "ArrowUp"/"Down"/"Left"/"Right", "Space", or one character.
+    void keyboard_press(const std::string& key);
+
+private:
+    std::shared_ptr<detail::PageState> s_;
+};
+
+}  // namespace tavno::cdp

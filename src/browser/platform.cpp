@@ -1,0 +1,307 @@
+#include "browser/platform.hpp"
+
+#include "browser/errors.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#if defined(_WIN32)
+#error "The Windows half of the browser launcher is not written yet (only the install places are)."
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+#endif
+
+namespace fs = std::filesystem;
+
+namespace tavno::cdp::detail::platform {
+
+namespace {
+
+std::string env_or_empty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// Our own builds: the folder itself, or its sub-folders (newest name first), each holding the
+// browser in one of the layouts that Chromium snapshots unpack to.
+void add_builds_folder(std::vector<fs::path>& out, const fs::path& root) {
+#if defined(_WIN32)
+    const std::vector<fs::path> layouts = {"chrome-win/chrome.exe", "chrome-win64/chrome.exe", "chrome.exe"};
+#elif defined(__APPLE__)
+    const std::vector<fs::path> layouts = {"chrome-mac/Chromium.app/Contents/MacOS/Chromium",
+                                           "Chromium.app/Contents/MacOS/Chromium"};
+#else
+    const std::vector<fs::path> layouts = {"chrome-linux/chrome", "chrome-linux64/chrome", "chrome"};
+#endif
+    for (const auto& l : layouts) out.push_back(root / l);
+    std::error_code ec;
+    std::vector<fs::path> subs;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec)) subs.push_back(it->path());
+    std::sort(subs.begin(), subs.end(), std::greater<>());
+    for (const auto& s : subs)
+        for (const auto& l : layouts) out.push_back(s / l);
+}
+
+}  // namespace
+
+std::vector<fs::path> executable_candidates(const std::optional<std::string>& channel) {
+    std::vector<fs::path> out;
+#if defined(_WIN32)
+    const std::string local = env_or_empty("LOCALAPPDATA"), pf = env_or_empty("PROGRAMFILES"),
+                      pf86 = env_or_empty("PROGRAMFILES(X86)");
+    auto add3 = [&](const std::string& tail) {
+        for (const auto& base : {local, pf, pf86})
+            if (!base.empty()) out.push_back(fs::path(base) / tail);
+    };
+    if (channel && *channel == "chrome") {
+        add3("Google/Chrome/Application/chrome.exe");
+    } else if (channel && *channel == "msedge") {
+        add3("Microsoft/Edge/Application/msedge.exe");
+    } else if (!channel) {
+        if (auto d = env_or_empty("CDP_BROWSERS_PATH"); !d.empty()) add_builds_folder(out, d);
+        add3("Chromium/Application/chrome.exe");
+    }
+#elif defined(__APPLE__)
+    const std::string home = env_or_empty("HOME");
+    auto add_app = [&](const std::string& app) {
+        out.push_back("/Applications/" + app);
+        if (!home.empty()) out.push_back(home + "/Applications/" + app);
+    };
+    if (channel && *channel == "chrome") {
+        add_app("Google Chrome.app/Contents/MacOS/Google Chrome");
+    } else if (channel && *channel == "msedge") {
+        add_app("Microsoft Edge.app/Contents/MacOS/Microsoft Edge");
+    } else if (!channel) {
+        if (auto d = env_or_empty("CDP_BROWSERS_PATH"); !d.empty()) add_builds_folder(out, d);
+        add_app("Chromium.app/Contents/MacOS/Chromium");
+    }
+#else
+    if (channel && *channel == "chrome") {
+        out = {"/opt/google/chrome/chrome"};
+    } else if (channel && *channel == "msedge") {
+        out = {"/opt/microsoft/msedge/msedge"};
+    } else if (!channel) {
+        if (auto d = env_or_empty("CDP_BROWSERS_PATH"); !d.empty()) add_builds_folder(out, d);
+        // The real binaries: /usr/bin/chromium on Debian is a shell wrapper that adds flags.
+        out.push_back("/usr/lib/chromium/chromium");
+        out.push_back("/usr/lib/chromium-browser/chromium-browser");
+        out.push_back("/usr/lib64/chromium-browser/chromium-browser");
+        out.push_back("/usr/bin/chromium");
+        out.push_back("/usr/bin/chromium-browser");
+    }
+#endif
+    return out;
+}
+
+#if !defined(_WIN32)
+
+bool is_running_as_root() { return ::geteuid() == 0; }
+
+namespace {
+
+[[noreturn]] void throw_errno(const std::string& what) {
+    throw Error(what + ": " + std::strerror(errno));
+}
+
+int dup_high(int fd) {
+    int r = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    if (r < 0) throw_errno("cdp: fcntl");
+    return r;
+}
+
+}  // namespace
+
+Process spawn_browser(const fs::path& executable, const std::vector<std::string>& args,
+                      const fs::path& log_file) {
+    int to[2], from[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, to) != 0) throw_errno("cdp: socketpair");
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, from) != 0) {
+        int e = errno;
+        ::close(to[0]);
+        ::close(to[1]);
+        errno = e;
+        throw_errno("cdp: socketpair");
+    }
+    // Child ends first moved above fd 10 so that dup2 onto 3 and 4 never meets them.
+    const int child_read = dup_high(to[1]);
+    const int child_write = dup_high(from[1]);
+    ::close(to[1]);
+    ::close(from[1]);
+    const int log_fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+
+    std::string exe = executable.string();
+    std::vector<std::string> storage;
+    storage.reserve(args.size() + 1);
+    storage.push_back(exe);
+    for (const auto& a : args) storage.push_back(a);
+    std::vector<char*> argv;
+    for (auto& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        int e = errno;
+        for (int fd : {to[0], from[0], child_read, child_write, log_fd, null_fd})
+            if (fd >= 0) ::close(fd);
+        errno = e;
+        throw_errno("cdp: fork");
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls from here on.
+        ::setpgid(0, 0);
+#if defined(__linux__)
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+#endif
+        sigset_t all;
+        sigemptyset(&all);
+        ::sigprocmask(SIG_SETMASK, &all, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        if (null_fd >= 0) ::dup2(null_fd, 0);
+        if (log_fd >= 0) {
+            ::dup2(log_fd, 1);
+            ::dup2(log_fd, 2);
+        }
+        if (::dup2(child_read, 3) < 0 || ::dup2(child_write, 4) < 0) ::_exit(127);
+#if defined(__linux__) && defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+        ::close_range(5, ~0U, 0);
+#else
+        for (int fd = 5; fd < 1024; ++fd) ::close(fd);
+#endif
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);  // also here, so that the group exists before we might kill it
+    for (int fd : {child_read, child_write, log_fd, null_fd})
+        if (fd >= 0) ::close(fd);
+    return Process{pid, to[0], from[0]};
+}
+
+bool wait_exit(int pid, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno == ECHILD)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+namespace {
+
+// Whether a process of the group still runs. Zombies do not count: the browser's children are
+// reparented to init, which may be slow to reap them.
+bool group_alive(int pgid) {
+    if (::kill(-pgid, 0) != 0) return false;
+#if defined(__linux__)
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(it->path() / "stat");
+        std::string line;
+        if (!std::getline(in, line)) continue;
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        char state = 0;
+        long ppid = 0, pgrp = 0;
+        rest >> state >> ppid >> pgrp;
+        if (pgrp == pgid && state != 'Z' && state != 'X') return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+}  // namespace
+
+void kill_group(int pgid, std::chrono::milliseconds settle) {
+    if (pgid <= 0) return;
+    ::kill(-pgid, SIGKILL);
+    int status = 0;
+    ::waitpid(pgid, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + settle;
+    while (group_alive(pgid) && std::chrono::steady_clock::now() < deadline) {
+        ::kill(-pgid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+fs::path make_temp_dir(std::string_view prefix) {
+    std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    if (!::mkdtemp(tmpl.data())) throw_errno("cdp: cannot create a temporary folder");
+    return tmpl;
+}
+
+void write_private_file_atomically(const fs::path& file, std::string_view content) {
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());  // created with mode 0600
+    if (fd < 0) throw_errno("cdp: cannot write " + file.string());
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (std::size_t off = 0; ok && off < content.size();) {
+        ssize_t n = ::write(fd, content.data() + off, content.size() - off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else off += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    int e = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(tmpl.c_str(), file.c_str()) == 0) return;
+    e = errno ? errno : e;
+    ::unlink(tmpl.c_str());
+    errno = e;
+    throw_errno("cdp: cannot write " + file.string());
+}
+
+bool send_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+long receive(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::recv(fd, buffer, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        return static_cast<long>(n);
+    }
+}
+
+void shutdown_fd(int fd) {
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+}
+
+void close_fd(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+#endif
+
+}  // namespace tavno::cdp::detail::platform

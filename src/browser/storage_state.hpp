@@ -1,0 +1,18 @@
+#pragma once
+
+// The storage-state document {cookies: [...], origins: [{origin, localStorage: [{name, value}]}]},
+// in the shape other automation tools write, so that files are interchangeable.
+
+#include "browser/internal.hpp"
+
+#include <filesystem>
+#include <memory>
+
+namespace tavno::cdp::detail {
+
+Json read_storage_state(const std::filesystem::path& file);
+// Cookies through Storage.setCookies; localStorage per origin on a helper page.
+void apply_storage_state(const std::shared_ptr<ContextState>& context, const Json& state);
+Json collect_storage_state(const std::shared_ptr<ContextState>& context);
+
+}  // namespace tavno::cdp::detail
