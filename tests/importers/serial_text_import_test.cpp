@@ -6,16 +6,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "fixtures.hpp"
 #include "importers/text_decoding.hpp"
 #include "jobs/command_refused.hpp"
 
 using namespace tavno;
 
 namespace {
-
-// The fixtures are written by fixtures/make_text_fixtures.py (code page 949 through Python's
-// encoder) and kept as bytes.
-std::string fixture(const char* name) { return std::string(TAVNO_FIXTURES_DIR) + "/" + name; }
 
 std::vector<std::string> serials_of(const std::vector<JobRecord>& jobs) {
     std::vector<std::string> serials;
