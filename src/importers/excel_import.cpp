@@ -54,7 +54,9 @@ ExcelImport jobs_from_excel_file(const std::string& path, const std::vector<JobR
         if (std::string black = cell_text(row, columns->b_meter); !black.empty())
             job["b_meter"] = std::move(black);
         job["serial_no"] = std::move(serial);
-        result.jobs.push_back(normalize_job(job, default_pdf_file3));
+        // job_for gave a normalized row and only texts were set since: normalizing again
+        // would change nothing and doubles the cost of a long sheet.
+        result.jobs.push_back(std::move(job));
         ++result.loaded_rows;
     };
 

@@ -37,9 +37,12 @@ class RelationshipsHandler : public XmlPartHandler {
     // The first target of a type; types differ between the strict and transitional formats
     // only in what precedes their last segment.
     std::string part_of_type(std::string_view last_segment) const {
-        for (const auto& [id, relationship] : relationships)
-            if (relationship.type.ends_with("/" + std::string(last_segment)))
+        for (const auto& [id, relationship] : relationships) {
+            const std::string_view type = relationship.type;
+            if (type.ends_with(last_segment) && type.size() > last_segment.size() &&
+                type[type.size() - last_segment.size() - 1] == '/')
                 return relationship.part;
+        }
         return {};
     }
 

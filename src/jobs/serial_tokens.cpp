@@ -15,22 +15,24 @@ char upper_serial_char(char c) {
 }  // namespace
 
 void SerialList::add_from_text(std::string_view text) {
-    std::string run;
-    for (char c : text) {
-        if (char upper = upper_serial_char(c)) {
-            run.push_back(upper);
-            continue;
+    // Only the tokens are copied and upper-cased, never the whole text.
+    std::string token;
+    size_t run_start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && upper_serial_char(text[i])) continue;
+        if (i - run_start >= kMinSerialLength) {
+            token.assign(text.substr(run_start, i - run_start));
+            for (char& c : token) c = upper_serial_char(c);
+            add_token(token);
         }
-        add_token(run);
-        run.clear();
+        run_start = i + 1;
     }
-    add_token(run);
 }
 
 void SerialList::add_token(std::string_view token) {
-    if (token.size() < kMinSerialLength) return;
-    auto [_, inserted] = seen_.emplace(token);
-    if (inserted) serials_.emplace_back(token);
+    if (seen_.find(token) != seen_.end()) return;
+    seen_.emplace(token);
+    serials_.emplace_back(token);
 }
 
 std::vector<std::string> _extract_serials_from_text(std::string_view text) {

@@ -21,8 +21,16 @@ class SerialList {
   private:
     void add_token(std::string_view token);
 
+    // Lets a token be looked up as a view of the text, without a copy per occurrence.
+    struct TokenHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view token) const {
+            return std::hash<std::string_view>{}(token);
+        }
+    };
+
     std::vector<std::string> serials_;
-    std::unordered_set<std::string> seen_;
+    std::unordered_set<std::string, TokenHash, std::equal_to<>> seen_;
 };
 
 // The serial tokens of one text, distinct, in order of first occurrence.
