@@ -84,6 +84,8 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
+size_t white_space_prefix_size(std::string_view text) { return space_prefix(text); }
+
 bool is_blank(const nlohmann::ordered_json& value) { return trimmed(value_text(value)).empty(); }
 
 bool value_flag(const nlohmann::ordered_json& value) { return !is_empty_value(value); }

@@ -21,6 +21,9 @@ bool value_flag(const nlohmann::ordered_json& value);
 // Text with leading and trailing white space (ASCII and Unicode spaces) removed.
 std::string trimmed(std::string_view text);
 
+// Byte length of the white-space character the text starts with; 0 when it starts otherwise.
+size_t white_space_prefix_size(std::string_view text);
+
 // Optionally signed decimal digits with white space around them. Anything else, white space
 // alone included, throws std::runtime_error with a readable message.
 long long parse_whole_number(std::string_view text);

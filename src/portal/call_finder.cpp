@@ -28,6 +28,13 @@ constexpr const char* kMetricsScript =
     "() => ({ y: window.scrollY, h: document.documentElement.scrollHeight, vh: window.innerHeight "
     "})";
 
+std::string ascii_upper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
 // The serial, taken literally, with no letter or digit directly before or after it.
 std::string serial_pattern(const std::string& serial) {
     std::string escaped;
@@ -180,7 +187,7 @@ bool TavnoAutomation::_try_click_start_work_for_visible_serial(const std::string
                 } catch (const std::exception&) {
                 }
                 if (!contains_serial(text, upper_serial)) continue;
-                const auto tokens = serial_tokens(text);
+                const auto tokens = _extract_serials_from_text(text);
                 if (std::find(tokens.begin(), tokens.end(), upper_serial) == tokens.end()) continue;
                 const bool single_token_kind = std::string_view(kind) == "li" ||
                                                std::string_view(kind) == "article";

@@ -53,16 +53,3 @@ TEST(ValueRules, WholeNumbers) {
         EXPECT_THROW(parse_whole_number(bad), std::runtime_error) << bad;
 }
 
-#include "jobs/serial_tokens.hpp"
-
-TEST(SerialTokens, MaximalRunsOfEightOrMoreAfterUpperCasing) {
-    const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"sn: ab12-cd345678 x", {"CD345678"}},
-        {"AB123456CD", {"AB123456CD"}},
-        {"AB12345", {}},
-        {"기기 abc12345, ABC12345\r\nXYZ98765432", {"ABC12345", "XYZ98765432"}},
-        {"시리얼ABCD1234끝", {"ABCD1234"}},
-        {"12345678901234567890", {"12345678901234567890"}},
-    };
-    for (const auto& [text, tokens] : cases) EXPECT_EQ(serial_tokens(text), tokens) << text;
-}

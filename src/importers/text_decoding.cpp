@@ -1,0 +1,62 @@
+#include "text_decoding.hpp"
+
+#include <memory>
+
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+
+namespace tavno {
+
+namespace {
+
+bool is_valid_utf8(const std::string& bytes) {
+    // Preflighting converts nothing but still rejects every ill-formed sequence: overlong
+    // forms, surrogates and truncated characters alike.
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter open_converter(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(name, &status));
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU 변환기를 열 수 없습니다: ") + name);
+    return converter;
+}
+
+std::optional<std::string> cp949_to_utf8(const std::string& bytes) {
+    // ICU's "cp949" is IBM's narrower table, which rejects Hangul such as 똠 that Windows
+    // writes; "windows-949" is the Windows table itself.
+    Converter source = open_converter("windows-949");
+    Converter target = open_converter("UTF-8");
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(source.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+
+    // A code page 949 character takes one or two bytes and its UTF-8 form at most three.
+    std::string text(bytes.size() * 3 / 2 + 1, '\0');
+    char* out = text.data();
+    const char* in = bytes.data();
+    ucnv_convertEx(target.get(), source.get(), &out, text.data() + text.size(), &in,
+                   bytes.data() + bytes.size(), nullptr, nullptr, nullptr, nullptr, true, true,
+                   &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    text.resize(static_cast<size_t>(out - text.data()));
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> decode_utf8_or_cp949(std::string bytes) {
+    if (bytes.size() > INT32_MAX) return std::nullopt;
+    if (is_valid_utf8(bytes)) return bytes;
+    return cp949_to_utf8(bytes);
+}
+
+}  // namespace tavno
