@@ -1,11 +1,14 @@
 #include "storage/keychain_credential_store.hpp"
 
+#include <signal.h>
+
 #include <chrono>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QTimer>
@@ -50,9 +53,9 @@ TEST_F(KeychainStore, WorksFromInsideARunningEventLoop) {
     EXPECT_EQ(found, "pw");
 }
 
-// A locked keyring wants an unlock prompt, which cannot open without a display: the call must
-// end with a clear error within its bound instead of waiting forever.
-TEST_F(KeychainStore, LockedKeyringGivesAClearErrorWithinTheBound) {
+// A locked keyring wants its unlock prompt, which cannot open without a display. The answer
+// comes at once all the same: no secret from a lookup, a clear refusal for a store.
+TEST_F(KeychainStore, LockedKeyringAnswersAtOnceWithoutTheSecret) {
     KeychainCredentialStore store(3s);
     store.store("kim", "pw");
     QDBusMessage lock =
@@ -64,13 +67,48 @@ TEST_F(KeychainStore, LockedKeyringGivesAClearErrorWithinTheBound) {
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
 
     const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(store.lookup("kim"), std::nullopt);
     try {
-        const auto secret = store.lookup("kim");
-        ADD_FAILURE() << "a locked keyring answered: " << secret.value_or("<none>");
+        store.store("kim", "new");
+        ADD_FAILURE() << "a locked keyring took a secret";
     } catch (const CredentialStoreError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("자격 증명 저장소"));
+        EXPECT_THAT(error.what(), HasSubstr("자격 증명 저장소가 접근을 거부했습니다"));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+// Resumes the stopped daemon whatever the test's outcome, or the harness could not end it.
+struct Stopped {
+    explicit Stopped(pid_t pid) : pid(pid) { kill(pid, SIGSTOP); }
+    ~Stopped() { kill(pid, SIGCONT); }
+    pid_t pid;
+};
+
+// A store that takes calls and never answers (the keyring daemon, stopped) must not hold the
+// window: the call ends at its bound with a clear error, and the store serves again once it
+// answers.
+TEST_F(KeychainStore, StoreThatNeverAnswersEndsAtTheBound) {
+    KeychainCredentialStore store(1s);
+    store.store("kim", "pw");
+    const auto daemon =
+        QDBusConnection::sessionBus().interface()->servicePid("org.freedesktop.secrets");
+    ASSERT_TRUE(daemon.isValid()) << daemon.error().message().toStdString();
+
+    std::chrono::steady_clock::duration waited{};
+    {
+        const Stopped stopped(static_cast<pid_t>(daemon.value()));
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            store.lookup("kim");
+            ADD_FAILURE() << "a stopped store answered";
+        } catch (const CredentialStoreError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("1초 안에 응답하지 않았습니다"));
+        }
+        waited = std::chrono::steady_clock::now() - start;
+    }
+    EXPECT_GE(waited, 1s);
+    EXPECT_LT(waited, 3s);
+    EXPECT_EQ(KeychainCredentialStore(10s).lookup("kim"), "pw");
 }
 
 }  // namespace
