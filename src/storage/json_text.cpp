@@ -20,6 +20,7 @@ constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 bool is_utf8(std::string_view text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The decoder does its work, and notes errors, only when its result becomes a QString.
     const QString decoded = decoder.decode(QByteArrayView(text));
     return !decoder.hasError();
 }
