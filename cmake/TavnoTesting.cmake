@@ -1,11 +1,17 @@
-# tavno_add_test(<name> SOURCES ... LIBS ... [ENVIRONMENT ...] [RESOURCE_LOCK ...])
-# One GoogleTest executable; every test case becomes its own ctest entry.
+# tavno_add_test(<name> SOURCES ... LIBS ... [ENVIRONMENT ...] [RESOURCE_LOCK ...]
+#                [WRAPPER <command> [args...]])
+# One GoogleTest executable; every test case becomes its own ctest entry. A WRAPPER command runs
+# the executable (for listing its tests too) with the executable and its arguments appended.
 include(GoogleTest)
 
 function(tavno_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;RESOURCE_LOCK;WRAPPER" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  if(T_WRAPPER)
+    # GoogleTest's discovery runs both the listing and every test through this property.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${T_WRAPPER}")
+  endif()
   set(props TIMEOUT 600)
   if(T_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")

@@ -1,0 +1,79 @@
+#include "storage/settings_file.hpp"
+
+#include <optional>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "jobs/value_rules.hpp"
+#include "storage/box.hpp"
+#include "storage/json_text.hpp"
+#include "storage/whole_file.hpp"
+
+namespace tavno::storage {
+
+namespace {
+
+// A number keeps its own digits, zero included (the text of a value would make 0 empty, and
+// an empty timeout field means 15000).
+std::string field_text(const nlohmann::ordered_json& value) {
+    return value.is_number() ? value.dump() : value_text(value);
+}
+
+// The field a config member sets; the flag fields are those whose default is a flag.
+std::optional<ConfigField> config_field(const std::string& key,
+                                        const nlohmann::ordered_json& value) {
+    const auto default_value = DEFAULT_CONFIG().find(key);
+    if (default_value == DEFAULT_CONFIG().end()) return std::nullopt;
+    if (default_value->is_boolean()) return ConfigField{key, value_flag(value)};
+    return ConfigField{key, field_text(value)};
+}
+
+LoadedSettings read_settings(const std::string& path, std::string_view default_pdf_file3) {
+    const nlohmann::ordered_json document = parse_json_text(read_whole_file(path));
+    if (!document.is_object())
+        throw std::runtime_error("설정 파일의 최상위 값이 JSON 객체가 아닙니다.");
+    LoadedSettings loaded;
+    if (const auto config = document.find("config"); config != document.end()) {
+        if (!config->is_object())
+            throw std::runtime_error("설정 파일의 \"config\"가 JSON 객체가 아닙니다.");
+        for (const auto& [key, value] : config->items())
+            if (auto field = config_field(key, value)) loaded.fields.push_back(std::move(*field));
+    }
+    if (const auto jobs = document.find("jobs"); jobs != document.end()) {
+        if (!jobs->is_array())
+            throw std::runtime_error("설정 파일의 \"jobs\"가 JSON 배열이 아닙니다.");
+        for (const auto& job : *jobs)
+            if (job.is_object()) loaded.jobs.push_back(normalize_job(job, default_pdf_file3));
+    }
+    return loaded;
+}
+
+}  // namespace
+
+void save_settings_file(const std::string& path, const ConfigRecord& config,
+                        const std::vector<JobRecord>& jobs) {
+    nlohmann::ordered_json saved_config = config;
+    saved_config.erase("login_password");
+    const nlohmann::ordered_json document = {{"config", saved_config}, {"jobs", jobs}};
+    try {
+        replace_file(path, json_text(document), FileAccess::usual);
+    } catch (const std::runtime_error& error) {
+        throw Refusal({BoxKind::error, "설정 저장 실패", std::string(error.what()) + "\n" + path});
+    }
+}
+
+LoadedSettings load_settings_file(const std::string& path, std::string_view default_pdf_file3) {
+    try {
+        return read_settings(path, default_pdf_file3);
+    } catch (const std::runtime_error& error) {
+        throw Refusal(
+            {BoxKind::error, "설정 불러오기 실패", std::string(error.what()) + "\n" + path});
+    }
+}
+
+std::string settings_saved_line(const std::string& path) { return "설정 저장: " + path; }
+
+std::string settings_loaded_line(const std::string& path) { return "설정 불러오기: " + path; }
+
+}  // namespace tavno::storage

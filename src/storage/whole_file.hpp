@@ -1,0 +1,19 @@
+#pragma once
+// Reading a file whole, and replacing one so that a failed save leaves the old file intact.
+
+#include <string>
+#include <string_view>
+
+namespace tavno::storage {
+
+enum class FileAccess {
+    usual,       // a new file follows the umask; a replaced one keeps its permissions
+    owner_only,  // 0600, set before any content is written
+};
+
+// Paths are UTF-8. Both throw std::runtime_error with a Korean text and the system's reason;
+// the caller knows which file it was.
+std::string read_whole_file(const std::string& path);
+void replace_file(const std::string& path, std::string_view content, FileAccess access);
+
+}  // namespace tavno::storage
