@@ -15,7 +15,10 @@ void answer(detail::DialogState& s, bool accept, const std::optional<std::string
     if (!page) throw ClosedError("cdp: the page has been closed");
     s.handled = true;
     detail::Json params = {{"accept", accept}};
-    if (prompt_text) params["promptText"] = *prompt_text;
+    if (prompt_text)
+        params["promptText"] = *prompt_text;
+    else if (accept && s.type == "prompt")
+        params["promptText"] = s.default_prompt;  // as OK pressed without typing
     page->call("Page.handleJavaScriptDialog", std::move(params));
 }
 
