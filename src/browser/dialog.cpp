@@ -29,7 +29,9 @@ const std::string& Dialog::type() const { return s_->type; }
 const std::string& Dialog::default_value() const { return s_->default_prompt; }
 bool Dialog::handled() const { return s_->handled; }
 
-void Dialog::accept(const std::optional<std::string>& prompt_text) { answer(*s_, true, prompt_text); }
+void Dialog::accept(const std::optional<std::string>& prompt_text) {
+    answer(*s_, true, prompt_text);
+}
 
 void Dialog::dismiss() { answer(*s_, false, std::nullopt); }
 

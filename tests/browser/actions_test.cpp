@@ -114,7 +114,8 @@ TEST(Actions, SetInputFilesUploadsTheFileAndRefusesAMissingOne) {
     page.goto_url(data_url(kForm));
     page.locator("#file").set_input_files(file);
     const auto info = page.evaluate(
-        "async () => { const f = document.querySelector('#file').files[0]; return { name: f.name, text: await f.text() }; }");
+        "async () => { const f = document.querySelector('#file').files[0]; return { name: f.name, "
+        "text: await f.text() }; }");
     EXPECT_EQ(info["name"], "첨부.pdf");
     EXPECT_EQ(info["text"], "%PDF-1.4 test");
     auto log = take_log(page);
@@ -139,7 +140,8 @@ TEST(Actions, ClickUsesTrustedMouseEventsAtTheCentre) {
         "<button id=b style='position:relative;width:100px;height:40px'>go</button>"
         "<script>window.events = []; for (const t of ['mousemove','mousedown','mouseup','click'])"
         " document.addEventListener(t, e => { const r = e.target.getBoundingClientRect();"
-        " events.push([t, e.isTrusted, e.target.id, e.clientX - r.left, e.clientY - r.top]); });</script>"));
+        " events.push([t, e.isTrusted, e.target.id, e.clientX - r.left, e.clientY - r.top]); "
+        "});</script>"));
     page.locator("#b").click();
     const auto events = page.evaluate("window.events.filter(e => e[2] === 'b')");
     ASSERT_GE(events.size(), 3u);
@@ -159,12 +161,16 @@ TEST(Actions, EvaluateExpressionsFunctionsAndArguments) {
     page.goto_url(data_url("<title>T</title>"));
     EXPECT_EQ(page.evaluate("1 + 2"), 3);
     EXPECT_EQ(page.evaluate("document.title"), "T");
-    EXPECT_TRUE(page.evaluate("window.scrollBy(0, 0)").is_object());  // Chromium's scroll methods now return a promise
+    EXPECT_TRUE(page.evaluate("window.scrollBy(0, 0)")
+                    .is_object());  // Chromium's scroll methods now return a promise
     EXPECT_TRUE(page.evaluate("(() => { window.x = 1; })()").is_null());
-    EXPECT_EQ(page.evaluate("() => ({ y: window.scrollY, h: 1, nested: { ok: true, s: '가' } })").dump(),
-              R"({"y":0,"h":1,"nested":{"ok":true,"s":"가"}})");
+    EXPECT_EQ(
+        page.evaluate("() => ({ y: window.scrollY, h: 1, nested: { ok: true, s: '가' } })").dump(),
+        R"({"y":0,"h":1,"nested":{"ok":true,"s":"가"}})");
     EXPECT_EQ(page.evaluate("function () { return 7; }"), 7);
-    EXPECT_EQ(page.evaluate("async () => { await new Promise(r => setTimeout(r, 10)); return 'done'; }"), "done");
+    EXPECT_EQ(
+        page.evaluate("async () => { await new Promise(r => setTimeout(r, 10)); return 'done'; }"),
+        "done");
     // The argument travels as JSON data: quotes and script text stay inert.
     const std::string tricky = "'); window.hacked = true; ('\"\\";
     EXPECT_EQ(page.evaluate("(s) => s", tricky), tricky);
@@ -182,8 +188,9 @@ TEST(Actions, EvaluateExpressionsFunctionsAndArguments) {
 TEST(Actions, MouseWheelAndKeyboardScrollThePage) {
     Tab t = new_tab();
     Page& page = *t.page;
-    page.goto_url(data_url("<body style='margin:0'><div style='height:10000px'>tall</div>"
-                           "<input id=i onkeydown='window.k = event.key'></body>"));
+    page.goto_url(
+        data_url("<body style='margin:0'><div style='height:10000px'>tall</div>"
+                 "<input id=i onkeydown='window.k = event.key'></body>"));
     const auto y = [&] { return page.evaluate("window.scrollY").get<double>(); };
     page.mouse_wheel(0, 1200);
     page.wait_for_timeout(300);
@@ -207,8 +214,11 @@ TEST(Actions, MouseWheelAndKeyboardScrollThePage) {
 TEST(Actions, ClickWaitsForAnElementThatAppearsLater) {
     Tab t = new_tab();
     Page& page = *t.page;
-    page.goto_url(data_url("<button id=b style='display:none' onclick='document.body.dataset.r = \"clicked\"'>b</button>"
-                           "<script>setTimeout(() => document.querySelector('#b').style.display = 'block', 300)</script>"));
+    page.goto_url(
+        data_url("<button id=b style='display:none' onclick='document.body.dataset.r = "
+                 "\"clicked\"'>b</button>"
+                 "<script>setTimeout(() => document.querySelector('#b').style.display = 'block', "
+                 "300)</script>"));
     page.locator("#b").click(3000);
     EXPECT_EQ(page.evaluate("document.body.dataset.r"), "clicked");
 }

@@ -37,28 +37,36 @@ TEST(Dialogs, TableOfKindsAndListeners) {
         {"confirm", Listen::None, "false", "false"},
         {"prompt", Listen::None, "null", "null"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind + " / " + std::to_string(static_cast<int>(c.listen)));
+    // One page per way of listening (a persistent listener cannot be taken off a page).
+    for (const Listen listen : {Listen::Persistent, Listen::OneShot, Listen::None}) {
         Tab t = new_tab();
         Page& page = *t.page;
         page.goto_url(data_url(kPage));
         std::vector<std::string> seen;
-        auto listener = [&](Dialog& d) {
+        auto listener = [&seen](Dialog& d) {
             seen.push_back(d.type() + ":" + d.message());
             d.accept();
         };
-        if (c.listen == Listen::Persistent) page.on_dialog(listener);
-        if (c.listen == Listen::OneShot) page.once_dialog(listener);
+        if (listen == Listen::Persistent) page.on_dialog(listener);
+        for (const auto& c : cases) {
+            if (c.listen != listen) continue;
+            SCOPED_TRACE(c.kind + " / " + std::to_string(static_cast<int>(c.listen)));
+            seen.clear();
+            if (listen == Listen::OneShot) page.once_dialog(listener);
 
-        page.locator("#" + c.kind).click();
-        EXPECT_EQ(result(page), c.expected_first);
-        page.locator("#" + c.kind).click();
-        EXPECT_EQ(result(page), c.expected_second);
+            page.locator("#" + c.kind).click();
+            EXPECT_EQ(result(page), c.expected_first);
+            page.locator("#" + c.kind).click();
+            EXPECT_EQ(result(page), c.expected_second);
 
-        const std::string expected_label = c.kind + ":" + static_cast<char>(std::toupper(c.kind[0])) + "-msg";
-        const std::size_t calls = c.listen == Listen::Persistent ? 2 : c.listen == Listen::OneShot ? 1 : 0;
-        ASSERT_EQ(seen.size(), calls);
-        for (const auto& s : seen) EXPECT_EQ(s, expected_label);
+            const std::string expected_label =
+                c.kind + ":" + static_cast<char>(std::toupper(c.kind[0])) + "-msg";
+            const std::size_t calls = listen == Listen::Persistent ? 2
+                                      : listen == Listen::OneShot  ? 1
+                                                                   : 0;
+            ASSERT_EQ(seen.size(), calls);
+            for (const auto& label : seen) EXPECT_EQ(label, expected_label);
+        }
     }
 }
 
@@ -118,7 +126,8 @@ TEST(Dialogs, ListenersRunOnTheDrivingThreadDuringWaitsAndScripts) {
     page.wait_for_timeout(600);
     ASSERT_EQ(threads.size(), 1u);
     // A script that clicks a button raising a dialog returns once the dialog was answered.
-    EXPECT_EQ(page.evaluate("() => { document.querySelector('#confirm').click(); return document.body.dataset.r; }"),
+    EXPECT_EQ(page.evaluate("() => { document.querySelector('#confirm').click(); return "
+                            "document.body.dataset.r; }"),
               "true");
     ASSERT_EQ(threads.size(), 2u);
     for (const auto& id : threads) EXPECT_EQ(id, std::this_thread::get_id());
@@ -133,7 +142,8 @@ TEST(Dialogs, DialogOpenedWhileIdleIsAnsweredAtTheNextCall) {
         ++calls;
         d.accept();
     });
-    page.evaluate("() => { setTimeout(() => { document.body.dataset.r = String(confirm('idle')); }, 50); }");
+    page.evaluate(
+        "() => { setTimeout(() => { document.body.dataset.r = String(confirm('idle')); }, 50); }");
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // not inside a driver call
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(result(page), "true");  // this call answers it first
@@ -142,16 +152,22 @@ TEST(Dialogs, DialogOpenedWhileIdleIsAnsweredAtTheNextCall) {
 
 TEST(Dialogs, BeforeUnloadIsAcceptedWithoutListener) {
     TestServer server;
-    server.html("/a", "<body onbeforeunload='return \"leave?\"'><button id=b onclick='event.preventDefault()'>x</button>"
-                      "<script>window.addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'x'; });"
-                      "</script></body>");
+    server.html("/a",
+                "<body onbeforeunload='return \"leave?\"'><button id=b "
+                "onclick='event.preventDefault()'>x</button>"
+                "<script>window.addEventListener('beforeunload', e => { e.preventDefault(); "
+                "e.returnValue = 'x'; });"
+                "</script></body>");
     server.html("/b", "<title>B</title><body>b</body>");
     Tab t = new_tab();
     Page& page = *t.page;
     page.goto_url(server.url("/a"));
+    std::vector<std::string> seen;
+    page.on_dialog([&](Dialog& d) { seen.push_back(d.type()); });  // looks, does not answer
     page.locator("#b").click();  // a user gesture lets the page ask before unloading
     page.goto_url(server.url("/b"));
     EXPECT_EQ(page.evaluate("document.title"), "B");
+    EXPECT_EQ(seen, std::vector<std::string>{"beforeunload"});
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ TEST(Lifetime, MissingBrowserFailsAtOnceNamingThePathTried) {
         driver->launch({.headless = true, .slow_mo_ms = 0, .channel = "msedge"});
         FAIL();
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("/opt/microsoft/msedge/msedge"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("/opt/microsoft/msedge/msedge"), std::string::npos)
+            << e.what();
     }
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
     EXPECT_THROW(driver->launch({.headless = true, .slow_mo_ms = 0, .channel = "firefox"}), Error);
@@ -34,9 +35,11 @@ TEST(Lifetime, MissingBrowserFailsAtOnceNamingThePathTried) {
 TEST(Lifetime, OwnBuildsFolderComesFirst) {
     const fs::path builds = test_temp_dir() / std::string(BROWSERS_SUBFOLDER);
     fs::create_directories(builds / "chromium-1" / "chrome-linux");
-    fs::create_symlink("/usr/lib/chromium/chromium", builds / "chromium-1" / "chrome-linux" / "chrome");
+    fs::create_symlink("/usr/lib/chromium/chromium",
+                       builds / "chromium-1" / "chrome-linux" / "chrome");
     ::setenv(std::string(BROWSERS_PATH_ENV).c_str(), builds.c_str(), 1);
-    EXPECT_EQ(Driver::find_executable(std::nullopt), builds / "chromium-1" / "chrome-linux" / "chrome");
+    EXPECT_EQ(Driver::find_executable(std::nullopt),
+              builds / "chromium-1" / "chrome-linux" / "chrome");
     ::unsetenv(std::string(BROWSERS_PATH_ENV).c_str());
     EXPECT_EQ(Driver::find_executable(std::nullopt), fs::path("/usr/lib/chromium/chromium"));
 }

@@ -40,47 +40,80 @@ TEST(Selectors, TableOfSelectorForms) {
         {"css", [](Page& p) { return p.locator("li.card"); }, 3, "first AB12345678"},
         {"css list", [](Page& p) { return p.locator("#tail, #more"); }, 2, "더보기"},
         {"css :visible", [](Page& p) { return p.locator("li.card:visible"); }, 2, "first"},
-        {"css :visible hides visibility:hidden", [](Page& p) { return p.locator("#ghost:visible"); }, 0, ""},
+        {"css :visible hides visibility:hidden",
+         [](Page& p) { return p.locator("#ghost:visible"); }, 0, ""},
         {"css without :visible keeps hidden", [](Page& p) { return p.locator("#ghost"); }, 1, ""},
-        {"descendant :visible", [](Page& p) { return p.locator("div.tail_btn #btn_submit:visible"); }, 1, "확인"},
-        {"has-text across child elements", [](Page& p) { return p.locator("button:has-text(\"더보기\")"); }, 1, "더보기"},
-        {"has-text case-insensitive", [](Page& p) { return p.locator("button:has-text('start WORK')"); }, 2, "Start Work"},
-        {"has-text matches ancestors", [](Page& p) { return p.locator("div:has-text(\"확인\")"); }, 2, "first"},
-        {"has-text folds white space", [](Page& p) { return p.locator("a:has-text(\"my call list\")"); }, 1, "My"},
-        {"has-text plus :visible", [](Page& p) { return p.locator("li:has-text(\"Work\"):visible"); }, 2, "first"},
+        {"descendant :visible",
+         [](Page& p) { return p.locator("div.tail_btn #btn_submit:visible"); }, 1, "확인"},
+        {"has-text across child elements",
+         [](Page& p) { return p.locator("button:has-text(\"더보기\")"); }, 1, "더보기"},
+        {"has-text case-insensitive",
+         [](Page& p) { return p.locator("button:has-text('start WORK')"); }, 2, "Start Work"},
+        {"has-text matches ancestors", [](Page& p) { return p.locator("div:has-text(\"확인\")"); },
+         2, "first"},
+        {"has-text folds white space",
+         [](Page& p) { return p.locator("a:has-text(\"my call list\")"); }, 1, "My"},
+        {"has-text plus :visible",
+         [](Page& p) { return p.locator("li:has-text(\"Work\"):visible"); }, 2, "first"},
         {"xpath= absolute", [](Page& p) { return p.locator("xpath=//li"); }, 3, "first"},
-        {"xpath=.. parent", [](Page& p) { return p.locator("#b2").locator("xpath=.."); }, 1, "second ZZ99999999"},
-        {"xpath=../.. grandparent", [](Page& p) { return p.locator("#b2").locator("xpath=../.."); }, 1, "first"},
-        {"xpath=.. of every card, once each", [](Page& p) { return p.locator("li").locator("xpath=.."); }, 1, "first"},
-        {"within element", [](Page& p) { return p.locator("#li2").locator("button"); }, 1, "Start Work"},
+        {"xpath=.. parent", [](Page& p) { return p.locator("#b2").locator("xpath=.."); }, 1,
+         "second ZZ99999999"},
+        {"xpath=../.. grandparent", [](Page& p) { return p.locator("#b2").locator("xpath=../.."); },
+         1, "first"},
+        {"xpath=.. of every card, once each",
+         [](Page& p) { return p.locator("li").locator("xpath=.."); }, 1, "first"},
+        {"within element", [](Page& p) { return p.locator("#li2").locator("button"); }, 1,
+         "Start Work"},
         {"role link", [](Page& p) { return p.get_by_role("link"); }, 3, "Start Work"},
-        {"role link name substring", [](Page& p) { return p.get_by_role("link", "Call List"); }, 2, "Call List"},
-        {"role name folds white space and case", [](Page& p) { return p.get_by_role("link", "my call list"); }, 1, "My"},
-        {"role excludes aria-hidden", [](Page& p) { return p.get_by_role("button", "Call List hidden"); }, 0, ""},
-        {"role excludes display:none", [](Page& p) { return p.get_by_role("button", "Start Work"); }, 1, "Start Work"},
-        {"role from ARIA attribute", [](Page& p) { return p.get_by_role("button", "Text 입력"); }, 1, "Text 입력"},
+        {"role link name substring", [](Page& p) { return p.get_by_role("link", "Call List"); }, 2,
+         "Call List"},
+        {"role name folds white space and case",
+         [](Page& p) { return p.get_by_role("link", "my call list"); }, 1, "My"},
+        {"role excludes aria-hidden",
+         [](Page& p) { return p.get_by_role("button", "Call List hidden"); }, 0, ""},
+        {"role excludes display:none",
+         [](Page& p) { return p.get_by_role("button", "Start Work"); }, 1, "Start Work"},
+        {"role from ARIA attribute", [](Page& p) { return p.get_by_role("button", "Text 입력"); },
+         1, "Text 입력"},
         {"role textbox", [](Page& p) { return p.get_by_role("textbox"); }, 2, ""},
-        {"role textbox by placeholder", [](Page& p) { return p.get_by_role("textbox", "확인자를 입력하세요"); }, 1, ""},
-        {"role textbox by aria-label", [](Page& p) { return p.get_by_role("textbox", "아이디"); }, 1, ""},
-        {"role within card", [](Page& p) { return p.locator("#li1").get_by_role("link", "Start Work"); }, 1, "Start Work"},
-        {"role scope itself excluded", [](Page& p) { return p.locator("#b2").get_by_role("button"); }, 0, ""},
-        {"role within parent scope", [](Page& p) { return p.locator("#a1").locator("xpath=..").get_by_role("link", "start"); }, 1, "Start Work"},
-        {"filter regex", [](Page& p) { return p.locator("li").filter_has_text("(^|[^A-Z0-9])ZZ99999999([^A-Z0-9]|$)"); }, 1, "second"},
-        {"filter regex is case-sensitive", [](Page& p) { return p.locator("li").filter_has_text("zz99999999"); }, 0, ""},
-        {"filter regex on table row", [](Page& p) { return p.locator("tr").filter_has_text("SN12345678"); }, 1, "row"},
-        {"filter keeps cells apart", [](Page& p) { return p.locator("tr").filter_has_text("rowSN"); }, 0, ""},
+        {"role textbox by placeholder",
+         [](Page& p) { return p.get_by_role("textbox", "확인자를 입력하세요"); }, 1, ""},
+        {"role textbox by aria-label", [](Page& p) { return p.get_by_role("textbox", "아이디"); },
+         1, ""},
+        {"role within card",
+         [](Page& p) { return p.locator("#li1").get_by_role("link", "Start Work"); }, 1,
+         "Start Work"},
+        {"role scope itself excluded",
+         [](Page& p) { return p.locator("#b2").get_by_role("button"); }, 0, ""},
+        {"role within parent scope",
+         [](Page& p) { return p.locator("#a1").locator("xpath=..").get_by_role("link", "start"); },
+         1, "Start Work"},
+        {"filter regex",
+         [](Page& p) {
+             return p.locator("li").filter_has_text("(^|[^A-Z0-9])ZZ99999999([^A-Z0-9]|$)");
+         },
+         1, "second"},
+        {"filter regex is case-sensitive",
+         [](Page& p) { return p.locator("li").filter_has_text("zz99999999"); }, 0, ""},
+        {"filter regex on table row",
+         [](Page& p) { return p.locator("tr").filter_has_text("SN12345678"); }, 1, "row"},
+        {"filter keeps cells apart",
+         [](Page& p) { return p.locator("tr").filter_has_text("rowSN"); }, 0, ""},
         {"first", [](Page& p) { return p.locator("li").first(); }, 1, "first"},
         {"nth", [](Page& p) { return p.locator("li").nth(1); }, 1, "second"},
         {"nth from end", [](Page& p) { return p.locator("li").nth(-1); }, 1, "third"},
         {"nth past the end", [](Page& p) { return p.locator("li").nth(7); }, 0, ""},
-        {"nth then role", [](Page& p) { return p.locator("li").nth(1).get_by_role("button", "Start Work"); }, 1, "Start Work"},
+        {"nth then role",
+         [](Page& p) { return p.locator("li").nth(1).get_by_role("button", "Start Work"); }, 1,
+         "Start Work"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Locator loc = c.query(page);
         EXPECT_EQ(loc.count(), c.count) << loc.description();
         if (c.count > 0 && !c.first_text.empty()) {
-            EXPECT_NE(loc.first().inner_text(1000).find(c.first_text), std::string::npos) << loc.description();
+            EXPECT_NE(loc.first().inner_text(1000).find(c.first_text), std::string::npos)
+                << loc.description();
         }
     }
 }
@@ -101,8 +134,10 @@ TEST(Selectors, LocatorsResolveAfreshAtEachUse) {
     t.page->goto_url(data_url(kPage));
     Locator cards = t.page->locator("li.card");
     EXPECT_EQ(cards.count(), 3);
-    t.page->evaluate("() => { const li = document.createElement('li'); li.className = 'card'; li.textContent = 'new'; "
-                     "document.querySelector('#list').appendChild(li); }");
+    t.page->evaluate(
+        "() => { const li = document.createElement('li'); li.className = 'card'; li.textContent = "
+        "'new'; "
+        "document.querySelector('#list').appendChild(li); }");
     EXPECT_EQ(cards.count(), 4);
     t.page->goto_url(data_url("<ul><li class=card>only</li></ul>"));
     EXPECT_EQ(cards.count(), 1);

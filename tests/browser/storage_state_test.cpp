@@ -14,17 +14,21 @@ TEST(StorageState, RoundTripOfCookiesAndLocalStorage) {
     TestServer server;
     server.handle("/login", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Set-Cookie", "sid=abc123; Path=/; HttpOnly");
-        res.set_content("<script>localStorage.setItem('token', '토큰-1'); localStorage.setItem('mode', 'x');</script>",
-                        "text/html; charset=utf-8");
+        res.set_content(
+            "<script>localStorage.setItem('token', '토큰-1'); localStorage.setItem('mode', "
+            "'x');</script>",
+            "text/html; charset=utf-8");
     });
     server.handle("/check", [](const httplib::Request& req, httplib::Response& res) {
-        res.set_content("<title>" + req.get_header_value("Cookie") + "</title>", "text/html; charset=utf-8");
+        res.set_content("<title>" + req.get_header_value("Cookie") + "</title>",
+                        "text/html; charset=utf-8");
     });
     const fs::path file = test_temp_dir() / "tavno_cdp_storage_state.json";
     {
         Tab t = new_tab();
         t.page->goto_url(server.url("/login"));
-        t.page->goto_url(data_url("<p>elsewhere</p>"));  // the origin is remembered after leaving it
+        t.page->goto_url(
+            data_url("<p>elsewhere</p>"));  // the origin is remembered after leaving it
         t.context->storage_state(file);
     }
     struct stat st {};
@@ -47,11 +51,13 @@ TEST(StorageState, RoundTripOfCookiesAndLocalStorage) {
     EXPECT_EQ(c["sameSite"], "Lax");
     std::vector<std::string> keys;
     for (auto it = c.begin(); it != c.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"name", "value", "domain", "path", "expires", "httpOnly", "secure", "sameSite"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"name", "value", "domain", "path", "expires",
+                                              "httpOnly", "secure", "sameSite"}));
     ASSERT_EQ(state["origins"].size(), 1u);
     EXPECT_EQ(state["origins"][0]["origin"], server.origin());
     EXPECT_EQ(state["origins"][0]["localStorage"],
-              nlohmann::ordered_json::parse(R"([{"name":"token","value":"토큰-1"},{"name":"mode","value":"x"}])"));
+              nlohmann::ordered_json::parse(
+                  R"([{"name":"token","value":"토큰-1"},{"name":"mode","value":"x"}])"));
 
     auto restored = shared_browser().new_context(file);
     auto page = restored->new_page();
@@ -76,9 +82,11 @@ TEST(StorageState, SavingReplacesTheFileAndAMissingFileFailsClearly) {
     std::ifstream in(file);
     std::stringstream ss;
     ss << in.rdbuf();
-    EXPECT_EQ(nlohmann::ordered_json::parse(ss.str()), nlohmann::ordered_json::parse(R"({"cookies":[],"origins":[]})"));
+    EXPECT_EQ(nlohmann::ordered_json::parse(ss.str()),
+              nlohmann::ordered_json::parse(R"({"cookies":[],"origins":[]})"));
     for (const auto& e : fs::directory_iterator(test_temp_dir()))
-        EXPECT_EQ(e.path().filename().string().find(".state.json."), std::string::npos) << "temporary left: " << e.path();
+        EXPECT_EQ(e.path().filename().string().find(".state.json."), std::string::npos)
+            << "temporary left: " << e.path();
     try {
         shared_browser().new_context(test_temp_dir() / "missing.json");
         FAIL();

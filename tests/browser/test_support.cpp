@@ -23,13 +23,14 @@ Shared& shared() {
 
 // Runs before main's tests: isolates the browser's files, closes the browser at the end.
 class Environment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "tavno-cdp-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         shared().home = tmpl;
         ::setenv("HOME", tmpl.c_str(), 1);
-        for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+        for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                              "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
             const fs::path p = fs::path(tmpl) / v;
             fs::create_directories(p);
             fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace);

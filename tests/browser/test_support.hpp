@@ -39,7 +39,7 @@ std::filesystem::path test_temp_dir();
 
 // Serves registered responses on 127.0.0.1; routes may be added while it runs.
 class TestServer {
-public:
+  public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
     TestServer();
     ~TestServer();
@@ -48,7 +48,7 @@ public:
     std::string origin() const;
     std::string url(const std::string& path) const;
 
-private:
+  private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;

@@ -27,7 +27,8 @@ TEST(Timeouts, ClickNamesWhatItWaitedFor) {
         "<button id=hidden style='display:none'>h</button>"
         "<button id=off disabled>off</button>"
         "<button id=under style='position:absolute;top:10px;left:10px'>under</button>"
-        "<div id=cover style='position:absolute;top:0;left:0;width:300px;height:100px;background:#eee'></div>"));
+        "<div id=cover "
+        "style='position:absolute;top:0;left:0;width:300px;height:100px;background:#eee'></div>"));
     struct Case {
         std::string selector;
         std::string expected;
@@ -41,7 +42,8 @@ TEST(Timeouts, ClickNamesWhatItWaitedFor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selector);
         Clock::duration took{};
-        const std::string msg = timeout_message([&] { page.locator(c.selector).click(400); }, &took);
+        const std::string msg =
+            timeout_message([&] { page.locator(c.selector).click(400); }, &took);
         EXPECT_NE(msg.find("Timeout 400ms exceeded"), std::string::npos) << msg;
         EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
         EXPECT_NE(msg.find(c.selector), std::string::npos) << msg;
@@ -55,12 +57,16 @@ TEST(Timeouts, DefaultTimeLimitAppliesToActionsWithoutOne) {
     t.page->set_default_timeout(300);
     t.page->goto_url(data_url("<p>nothing</p>"));
     Clock::duration took{};
-    const std::string msg = timeout_message([&] { t.page->locator("input[name=\"id\"]").fill("x"); }, &took);
+    const std::string msg =
+        timeout_message([&] { t.page->locator("input[name=\"id\"]").fill("x"); }, &took);
     EXPECT_NE(msg.find("locator.fill: Timeout 300ms exceeded"), std::string::npos) << msg;
     EXPECT_LT(took, std::chrono::milliseconds(1200));
-    EXPECT_NE(timeout_message([&] { t.page->get_by_role("button", "Start Work").click(); }).find("Timeout 300ms"),
+    EXPECT_NE(timeout_message([&] {
+                  t.page->get_by_role("button", "Start Work").click();
+              }).find("Timeout 300ms"),
               std::string::npos);
-    EXPECT_NE(timeout_message([&] { t.page->locator("p").inner_text(200); }).find("no error"), std::string::npos);
+    EXPECT_NE(timeout_message([&] { t.page->locator("p").inner_text(200); }).find("no error"),
+              std::string::npos);
 }
 
 TEST(Timeouts, GotoFailsOnTimeLimitAndNavigationErrors) {
@@ -91,7 +97,8 @@ TEST(Timeouts, GotoFailsOnTimeLimitAndNavigationErrors) {
     } catch (const TimeoutError& e) {
         FAIL() << e.what();
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("ERR_CONNECTION_REFUSED"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("ERR_CONNECTION_REFUSED"), std::string::npos)
+            << e.what();
     }
     try {
         page.goto_url("not a url");
