@@ -13,7 +13,8 @@ namespace tavno::cdp {
 namespace detail {
 
 Json BrowserState::call(const std::string& method, Json params) {
-    return conn->call(conn->browser_session(), method, std::move(params), Clock::now() + kManagementTimeout);
+    return conn->call(conn->browser_session(), method, std::move(params),
+                      Clock::now() + kManagementTimeout);
 }
 
 void BrowserState::close() noexcept {

@@ -7,7 +7,9 @@
 
 namespace tavno::cdp::detail {
 
-void Session::set_event_handler(std::function<void(const Json&)> handler) { handler_ = std::move(handler); }
+void Session::set_event_handler(std::function<void(const Json&)> handler) {
+    handler_ = std::move(handler);
+}
 
 Connection::Connection(int write_fd, int read_fd)
     : write_fd_(write_fd), read_fd_(read_fd), root_(new Session("")) {
@@ -59,8 +61,8 @@ void Connection::check_open_locked(const Session& session) const {
     if (session.closed_reason_) throw ClosedError(*session.closed_reason_);
 }
 
-std::int64_t Connection::send_locked_id(const std::shared_ptr<Session>& session, const std::string& method,
-                                        Json params, bool want_reply) {
+std::int64_t Connection::send_locked_id(const std::shared_ptr<Session>& session,
+                                        const std::string& method, Json params, bool want_reply) {
     std::int64_t id;
     {
         std::lock_guard lock(mu_);
@@ -80,15 +82,18 @@ std::int64_t Connection::send_locked_id(const std::shared_ptr<Session>& session,
         std::lock_guard wlock(write_mu_);
         ok = platform::send_all(write_fd_, text.data(), text.size());
     }
-    if (!ok) fail_everything("cdp: the browser closed the connection (it was closed or has crashed)");
+    if (!ok)
+        fail_everything("cdp: the browser closed the connection (it was closed or has crashed)");
     return id;
 }
 
-void Connection::post(const std::shared_ptr<Session>& session, const std::string& method, Json params) {
+void Connection::post(const std::shared_ptr<Session>& session, const std::string& method,
+                      Json params) {
     send_locked_id(session, method, std::move(params), false);
 }
 
-bool Connection::run_one_event(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Session>& session) {
+bool Connection::run_one_event(std::unique_lock<std::mutex>& lock,
+                               const std::shared_ptr<Session>& session) {
     if (session->events_.empty()) return false;
     Json event = std::move(session->events_.front());
     session->events_.pop_front();
@@ -99,8 +104,8 @@ bool Connection::run_one_event(std::unique_lock<std::mutex>& lock, const std::sh
     return true;
 }
 
-Json Connection::call(const std::shared_ptr<Session>& session, const std::string& method, Json params,
-                      Clock::time_point deadline) {
+Json Connection::call(const std::shared_ptr<Session>& session, const std::string& method,
+                      Json params, Clock::time_point deadline) {
     const std::int64_t id = send_locked_id(session, method, std::move(params), true);
     std::unique_lock lock(mu_);
     try {
@@ -112,7 +117,8 @@ Json Connection::call(const std::shared_ptr<Session>& session, const std::string
                 lock.unlock();
                 if (auto e = reply.find("error"); e != reply.end()) {
                     std::string text = method + ": " + e->value("message", std::string("error"));
-                    if (auto d = e->find("data"); d != e->end() && d->is_string()) text += " (" + d->get<std::string>() + ")";
+                    if (auto d = e->find("data"); d != e->end() && d->is_string())
+                        text += " (" + d->get<std::string>() + ")";
                     throw ProtocolError(text);
                 }
                 auto r = reply.find("result");
@@ -120,7 +126,8 @@ Json Connection::call(const std::shared_ptr<Session>& session, const std::string
             }
             if (run_one_event(lock, session)) continue;
             check_open_locked(*session);
-            if (Clock::now() >= deadline) throw TimeoutError("cdp: " + method + " got no reply in time");
+            if (Clock::now() >= deadline)
+                throw TimeoutError("cdp: " + method + " got no reply in time");
             cv_.wait_until(lock, deadline);
         }
     } catch (...) {
@@ -155,8 +162,9 @@ void Connection::reader_loop() {
         buffer.append(chunk, static_cast<std::size_t>(n));
         std::size_t start = 0;
         for (std::size_t nul; (nul = buffer.find('\0', scanned)) != std::string::npos;) {
-            Json message = Json::parse(buffer.begin() + static_cast<std::ptrdiff_t>(start),
-                                       buffer.begin() + static_cast<std::ptrdiff_t>(nul), nullptr, false);
+            Json message =
+                Json::parse(buffer.begin() + static_cast<std::ptrdiff_t>(start),
+                            buffer.begin() + static_cast<std::ptrdiff_t>(nul), nullptr, false);
             start = scanned = nul + 1;
             if (!message.is_discarded()) dispatch(std::move(message));
         }

@@ -30,12 +30,12 @@ class Connection;
 
 // One flattened session (a page), or the browser itself (empty id).
 class Session {
-public:
+  public:
     const std::string& id() const { return id_; }
     // Called on the waiting thread for each queued event, with no lock held.
     void set_event_handler(std::function<void(const Json&)> handler);
 
-private:
+  private:
     friend class Connection;
     explicit Session(std::string id) : id_(std::move(id)) {}
     std::string id_;
@@ -45,7 +45,7 @@ private:
 };
 
 class Connection {
-public:
+  public:
     // Takes ownership of both descriptors and starts the reader thread.
     Connection(int write_fd, int read_fd);
     ~Connection();
@@ -75,7 +75,7 @@ public:
     // Stops the reader and closes the descriptors. Idempotent.
     void shutdown();
 
-private:
+  private:
     struct Pending {
         std::optional<Json> reply;
     };

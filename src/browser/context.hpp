@@ -15,7 +15,7 @@ struct ContextState;
 
 // A browser context: its own cookies and site storage.
 class Context {
-public:
+  public:
     explicit Context(std::shared_ptr<detail::ContextState> state) : s_(std::move(state)) {}
     ~Context();
     Context(const Context&) = delete;
@@ -29,7 +29,7 @@ public:
     // Closes the context and its pages. Idempotent; does nothing once the browser is gone.
     void close();
 
-private:
+  private:
     std::shared_ptr<detail::ContextState> s_;
 };
 

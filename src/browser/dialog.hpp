@@ -12,7 +12,7 @@ struct DialogState;
 
 // A page dialog (alert, confirm, prompt, beforeunload), handed to the page's dialog listeners.
 class Dialog {
-public:
+  public:
     const std::string& message() const;
     // "alert", "confirm", "prompt" or "beforeunload".
     const std::string& type() const;
@@ -25,7 +25,7 @@ public:
 
     explicit Dialog(std::shared_ptr<detail::DialogState> state) : s_(std::move(state)) {}
 
-private:
+  private:
     std::shared_ptr<detail::DialogState> s_;
 };
 

@@ -25,7 +25,7 @@ namespace {
 // Browsers are forked from this thread, which lives as long as the driver: on Linux the
 // parent-death signal fires when the forking thread ends, not only the process.
 class LauncherThread {
-public:
+  public:
     LauncherThread() : thread_([this] { loop(); }) {}
     ~LauncherThread() {
         {
@@ -47,7 +47,7 @@ public:
         return result.get();
     }
 
-private:
+  private:
     void loop() {
         std::unique_lock lock(mu_);
         for (;;) {
@@ -111,7 +111,8 @@ std::vector<std::string> browser_arguments(const LaunchOptions& options, const f
         "--disable-dev-shm-usage",
         "--disable-search-engine-choice-screen",
         "--disable-features=Translate,MediaRouter,OptimizationHints,AutofillServerCommunication,"
-        "DialMediaRouteProvider,InterestFeedContentSuggestions,CertificateTransparencyComponentUpdater",
+        "DialMediaRouteProvider,InterestFeedContentSuggestions,"
+        "CertificateTransparencyComponentUpdater",
         "--metrics-recording-only",
         "--password-store=basic",
         "--use-mock-keychain",
@@ -144,7 +145,8 @@ std::unique_ptr<Driver> Driver::start() { return std::unique_ptr<Driver>(new Dri
 
 fs::path Driver::find_executable(const std::optional<std::string>& channel) {
     if (channel && *channel != "chrome" && *channel != "msedge")
-        throw Error("cdp: unknown browser channel \"" + *channel + "\" (use \"chrome\", \"msedge\" or none)");
+        throw Error("cdp: unknown browser channel \"" + *channel +
+                    "\" (use \"chrome\", \"msedge\" or none)");
     const auto candidates = detail::platform::executable_candidates(channel);
     for (const auto& c : candidates)
         if (is_executable(c)) return c;
@@ -167,8 +169,9 @@ std::unique_ptr<Browser> Driver::launch(const LaunchOptions& options) {
     try {
         fs::create_directory(profile);
         const auto args = browser_arguments(options, profile);
-        st->proc = impl_->launcher.run(
-            [&] { return detail::platform::spawn_browser(exe, args, st->temp_root / "browser.log"); });
+        st->proc = impl_->launcher.run([&] {
+            return detail::platform::spawn_browser(exe, args, st->temp_root / "browser.log");
+        });
         st->conn = std::make_shared<detail::Connection>(st->proc.to_browser, st->proc.from_browser);
         st->conn->call(st->conn->browser_session(), "Browser.getVersion", detail::Json::object(),
                        detail::Clock::now() + detail::kManagementTimeout);

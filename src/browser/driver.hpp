@@ -13,7 +13,7 @@ namespace tavno::cdp {
 
 // Starts browsers and ends whatever of them still runs at stop().
 class Driver {
-public:
+  public:
     static std::unique_ptr<Driver> start();
     ~Driver();  // stops
     Driver(const Driver&) = delete;
@@ -27,7 +27,7 @@ public:
     // The executable launch() would start, or an Error naming the paths tried.
     static std::filesystem::path find_executable(const std::optional<std::string>& channel);
 
-private:
+  private:
     Driver();
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -22,7 +22,9 @@ namespace tavno::cdp::detail {
 
 inline constexpr std::chrono::milliseconds kManagementTimeout{30000};
 
-inline Clock::time_point deadline_in(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+inline Clock::time_point deadline_in(int ms) {
+    return Clock::now() + std::chrono::milliseconds(ms);
+}
 
 struct BrowserState {
     std::shared_ptr<Connection> conn;
@@ -72,7 +74,8 @@ struct PageState : std::enable_shared_from_this<PageState> {
     std::function<void(const Json&)> extra_event_handler;
 
     // Opens a new page in the context (background: without bringing it to the front).
-    static std::shared_ptr<PageState> open(const std::shared_ptr<ContextState>& context, bool background);
+    static std::shared_ptr<PageState> open(const std::shared_ptr<ContextState>& context,
+                                           bool background);
 
     Json call(const std::string& method, Json params, Clock::time_point deadline);
     Json call(const std::string& method, Json params = Json::object());

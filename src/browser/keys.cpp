@@ -33,7 +33,8 @@ KeyDefinition key_definition(const std::string& name) {
         if (name == k.name) return k.def;
     if (name.size() == 1) {
         const char c = name[0];
-        if (c >= 'a' && c <= 'z') return {name, std::string("Key") + char(c - 'a' + 'A'), c - 'a' + 'A', name};
+        if (c >= 'a' && c <= 'z')
+            return {name, std::string("Key") + char(c - 'a' + 'A'), c - 'a' + 'A', name};
         if (c >= 'A' && c <= 'Z') return {name, std::string("Key") + c, c, name};
         if (c >= '0' && c <= '9') return {name, std::string("Digit") + c, c, name};
         if (c > ' ' && c < 127) return {name, "", 0, name};

@@ -31,7 +31,7 @@ struct LocatorStep {
 // Actions on a query that matches several elements fail with an "N elements" error; first()
 // and nth() narrow it.
 class Locator {
-public:
+  public:
     Locator locator(const std::string& selector) const;
     // Role ("link", "button", "textbox", …) and accessible name: case-insensitive substring after
     // white-space folding. Elements hidden from assistive technology and the scope itself excluded.
@@ -54,14 +54,15 @@ public:
     void select_option_by_label(const std::string& label, std::optional<int> timeout_ms = {}) const;
     void select_option_by_value(const std::string& value, std::optional<int> timeout_ms = {}) const;
     // Refuses a path that does not exist.
-    void set_input_files(const std::filesystem::path& file, std::optional<int> timeout_ms = {}) const;
+    void set_input_files(const std::filesystem::path& file,
+                         std::optional<int> timeout_ms = {}) const;
     std::string inner_text(int timeout_ms) const;
     void scroll_into_view_if_needed(int timeout_ms) const;
 
     // The query as written, e.g. locator("li").get_by_role("button", name="Start Work").first()
     const std::string& description() const { return description_; }
 
-private:
+  private:
     friend class Page;
     Locator(std::shared_ptr<detail::PageState> page, std::vector<detail::LocatorStep> steps,
             std::string description);

@@ -41,14 +41,18 @@ Json remote_value(const Json& remote) {
     return nullptr;
 }
 
-std::shared_ptr<PageState> PageState::open(const std::shared_ptr<ContextState>& context, bool background) {
+std::shared_ptr<PageState> PageState::open(const std::shared_ptr<ContextState>& context,
+                                           bool background) {
     if (context->closed) throw ClosedError("cdp: the context has been closed");
     auto& b = context->browser;
     Json params = {{"url", "about:blank"}, {"browserContextId", context->id}};
     if (background) params["background"] = true;
-    const std::string target = b->call("Target.createTarget", params).at("targetId").get<std::string>();
+    const std::string target =
+        b->call("Target.createTarget", params).at("targetId").get<std::string>();
     const std::string sid =
-        b->call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}).at("sessionId").get<std::string>();
+        b->call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}})
+            .at("sessionId")
+            .get<std::string>();
     auto p = std::make_shared<PageState>();
     p->browser = b;
     p->context = context;
@@ -63,7 +67,9 @@ std::shared_ptr<PageState> PageState::open(const std::shared_ptr<ContextState>& 
     p->call("Page.enable", Json::object(), deadline);
     p->call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, deadline);
     p->call("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, deadline);
-    p->main_frame_id = p->call("Page.getFrameTree", Json::object(), deadline)["frameTree"]["frame"].value("id", "");
+    p->main_frame_id =
+        p->call("Page.getFrameTree", Json::object(), deadline)["frameTree"]["frame"].value("id",
+                                                                                           "");
     return p;
 }
 
@@ -75,7 +81,9 @@ Json PageState::call(const std::string& method, Json params) {
     return call(method, std::move(params), deadline_in(default_timeout_ms));
 }
 
-void PageState::post(const std::string& method, Json params) { conn->post(session, method, std::move(params)); }
+void PageState::post(const std::string& method, Json params) {
+    conn->post(session, method, std::move(params));
+}
 
 bool PageState::pump_until(Clock::time_point deadline, const std::function<bool()>& pred) {
     return conn->pump_until(session, deadline, pred);
@@ -98,8 +106,8 @@ void PageState::close_target() noexcept {
 
 void PageState::goto_url(const std::string& url, int timeout_ms) {
     const auto deadline = deadline_in(timeout_ms);
-    const std::string timeout_text =
-        "page.goto: Timeout " + std::to_string(timeout_ms) + "ms exceeded navigating to \"" + url + "\"";
+    const std::string timeout_text = "page.goto: Timeout " + std::to_string(timeout_ms) +
+                                     "ms exceeded navigating to \"" + url + "\"";
     Json r;
     try {
         r = call("Page.navigate", {{"url", url}}, deadline);
@@ -113,7 +121,8 @@ void PageState::goto_url(const std::string& url, int timeout_ms) {
     if (!r.contains("loaderId")) return;  // a navigation within the document
     const std::string loader = r["loaderId"].get<std::string>();
     const bool loaded = pump_until(deadline, [&] {
-        return std::find(loaded_loaders.begin(), loaded_loaders.end(), loader) != loaded_loaders.end();
+        return std::find(loaded_loaders.begin(), loaded_loaders.end(), loader) !=
+               loaded_loaders.end();
     });
     if (!loaded) throw TimeoutError(timeout_text + " (waiting for the \"load\" event)");
 }
@@ -140,7 +149,10 @@ Json PageState::evaluate(const std::string& script, const Json& arg, Clock::time
             throw EvaluationError("page.evaluate: " + exception_text(*d));
     };
     Json r = call("Runtime.evaluate",
-                  {{"expression", expr}, {"awaitPromise", true}, {"returnByValue", false}, {"objectGroup", group}},
+                  {{"expression", expr},
+                   {"awaitPromise", true},
+                   {"returnByValue", false},
+                   {"objectGroup", group}},
                   deadline);
     check(r);
     const Json obj = r["result"];
@@ -149,7 +161,8 @@ Json PageState::evaluate(const std::string& script, const Json& arg, Clock::time
         Json args = Json::array();
         if (type == "function" && !arg.is_null()) args.push_back({{"value", arg}});
         r = call("Runtime.callFunctionOn",
-                 {{"functionDeclaration", type == "function" ? "function (a) { return this(a); }" : "function () { return this; }"},
+                 {{"functionDeclaration", type == "function" ? "function (a) { return this(a); }"
+                                                             : "function () { return this; }"},
                   {"objectId", obj["objectId"]},
                   {"arguments", args},
                   {"awaitPromise", true},
@@ -204,7 +217,8 @@ void PageState::handle_dialog(const Json& params) {
     st->default_prompt = params.value("defaultPrompt", "");
     Dialog dialog(st);
     const std::vector<Listener> current = listeners;
-    listeners.erase(std::remove_if(listeners.begin(), listeners.end(), [](const Listener& l) { return l.once; }),
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
+                                   [](const Listener& l) { return l.once; }),
                     listeners.end());
     std::exception_ptr error;
     dispatching_dialog = true;
@@ -240,7 +254,8 @@ void Page::goto_url(const std::string& url) {
 }
 
 std::string Page::url() const {
-    const auto v = s_->evaluate("location.href", nullptr, detail::deadline_in(s_->default_timeout_ms));
+    const auto v =
+        s_->evaluate("location.href", nullptr, detail::deadline_in(s_->default_timeout_ms));
     return v.is_string() ? v.get<std::string>() : std::string();
 }
 
@@ -263,11 +278,13 @@ Locator Page::get_by_role(const std::string& role, const std::optional<std::stri
     return Locator(s_, {{detail::LocatorStep::Kind::Role, role, name, 0}}, d + ")");
 }
 
-nlohmann::ordered_json Page::evaluate(const std::string& script, const nlohmann::ordered_json& arg) {
+nlohmann::ordered_json Page::evaluate(const std::string& script,
+                                      const nlohmann::ordered_json& arg) {
     try {
         return s_->evaluate(script, arg, detail::deadline_in(s_->default_timeout_ms));
     } catch (const TimeoutError&) {
-        throw TimeoutError("page.evaluate: Timeout " + std::to_string(s_->default_timeout_ms) + "ms exceeded");
+        throw TimeoutError("page.evaluate: Timeout " + std::to_string(s_->default_timeout_ms) +
+                           "ms exceeded");
     }
 }
 

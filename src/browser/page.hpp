@@ -20,7 +20,7 @@ struct PageState;
 // inside any call (or wait) of this page; a dialog that no listener answered is dismissed
 // (beforeunload: accepted).
 class Page {
-public:
+  public:
     explicit Page(std::shared_ptr<detail::PageState> state) : s_(std::move(state)) {}
 
     // Time limit of every step given none of its own (default 30000 ms).
@@ -39,7 +39,8 @@ public:
 
     // An expression, or the text of a function which is called with arg (passed as JSON data).
     // Promises are awaited; the result comes back as JSON (undefined as null).
-    nlohmann::ordered_json evaluate(const std::string& script, const nlohmann::ordered_json& arg = nullptr);
+    nlohmann::ordered_json evaluate(const std::string& script,
+                                    const nlohmann::ordered_json& arg = nullptr);
 
     void wait_for_timeout(int ms);
     // A turn of the mouse wheel at the mouse's position.
@@ -48,7 +49,7 @@ public:
     // "PageDown", "Home", "End", "ArrowUp"/"Down"/"Left"/"Right", "Space", or one character.
     void keyboard_press(const std::string& key);
 
-private:
+  private:
     std::shared_ptr<detail::PageState> s_;
 };
 

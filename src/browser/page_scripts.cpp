@@ -153,7 +153,8 @@ const std::string resolve = std::string("function (steps) {") + helpers + R"JS(
   return set;
 })JS";
 
-const std::string assemble = std::string("function (...els) {") + helpers + " return sortUnique(els); }";
+const std::string assemble =
+    std::string("function (...els) {") + helpers + " return sortUnique(els); }";
 
 const std::string names_match = R"JS(function (query, names) {
   const fold = (s) => String(s ?? '').replace(/\s+/g, ' ').trim().toLowerCase();

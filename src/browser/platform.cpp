@@ -40,12 +40,14 @@ std::string env_or_empty(const char* name) {
 // browser in one of the layouts that Chromium snapshots unpack to.
 void add_builds_folder(std::vector<fs::path>& out, const fs::path& root) {
 #if defined(_WIN32)
-    const std::vector<fs::path> layouts = {"chrome-win/chrome.exe", "chrome-win64/chrome.exe", "chrome.exe"};
+    const std::vector<fs::path> layouts = {"chrome-win/chrome.exe", "chrome-win64/chrome.exe",
+                                           "chrome.exe"};
 #elif defined(__APPLE__)
     const std::vector<fs::path> layouts = {"chrome-mac/Chromium.app/Contents/MacOS/Chromium",
                                            "Chromium.app/Contents/MacOS/Chromium"};
 #else
-    const std::vector<fs::path> layouts = {"chrome-linux/chrome", "chrome-linux64/chrome", "chrome"};
+    const std::vector<fs::path> layouts = {"chrome-linux/chrome", "chrome-linux64/chrome",
+                                           "chrome"};
 #endif
     for (const auto& l : layouts) out.push_back(root / l);
     std::error_code ec;
@@ -129,7 +131,8 @@ int dup_high(int fd) {
 Process spawn_browser(const fs::path& executable, const std::vector<std::string>& args,
                       const fs::path& log_file) {
     int to[2], from[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, to) != 0) throw_errno("cdp: socketpair");
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, to) != 0)
+        throw_errno("cdp: socketpair");
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, from) != 0) {
         int e = errno;
         ::close(to[0]);
@@ -258,20 +261,21 @@ void write_private_file_atomically(const fs::path& file, std::string_view conten
     std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());  // created with mode 0600
     if (fd < 0) throw_errno("cdp: cannot write " + file.string());
-    bool ok = ::fchmod(fd, 0600) == 0;
-    for (std::size_t off = 0; ok && off < content.size();) {
-        ssize_t n = ::write(fd, content.data() + off, content.size() - off);
+    int error = 0;
+    for (std::size_t off = 0; !error && off < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + off, content.size() - off);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else off += static_cast<std::size_t>(n);
+        if (n < 0)
+            error = errno;
+        else
+            off += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    int e = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmpl.c_str(), file.c_str()) == 0) return;
-    e = errno ? errno : e;
+    if (!error && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && ::rename(tmpl.c_str(), file.c_str()) != 0) error = errno;
+    if (!error) return;
     ::unlink(tmpl.c_str());
-    errno = e;
+    errno = error;
     throw_errno("cdp: cannot write " + file.string());
 }
 

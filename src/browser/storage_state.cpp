@@ -12,7 +12,7 @@ namespace {
 // A page of the context whose every request is answered by us with an empty document, so that
 // any origin can be opened without touching the network (to read or write its localStorage).
 class OriginPage {
-public:
+  public:
     explicit OriginPage(const std::shared_ptr<ContextState>& context)
         : page_(PageState::open(context, true)) {
         std::weak_ptr<PageState> weak = page_;
@@ -22,7 +22,8 @@ public:
             p->post("Fetch.fulfillRequest",
                     {{"requestId", event["params"]["requestId"]},
                      {"responseCode", 200},
-                     {"responseHeaders", Json::array({{{"name", "Content-Type"}, {"value", "text/html"}}})},
+                     {"responseHeaders",
+                      Json::array({{{"name", "Content-Type"}, {"value", "text/html"}}})},
                      {"body", "PGh0bWw+PC9odG1sPg=="}});  // "<html></html>"
         };
         page_->call("Fetch.enable", {{"patterns", Json::array({{{"urlPattern", "*"}}})}});
@@ -36,7 +37,7 @@ public:
         return page_->evaluate(script, arg, Clock::now() + kManagementTimeout);
     }
 
-private:
+  private:
     std::shared_ptr<PageState> page_;
 };
 
@@ -56,9 +57,11 @@ Json to_saved_cookie(const Json& c) {
 
 Json to_cookie_param(const Json& c) {
     Json out = Json::object();
-    for (const char* key : {"name", "value", "domain", "path", "httpOnly", "secure", "sameSite", "url"})
+    for (const char* key :
+         {"name", "value", "domain", "path", "httpOnly", "secure", "sameSite", "url"})
         if (c.contains(key)) out[key] = c[key];
-    if (auto e = c.find("expires"); e != c.end() && e->is_number() && e->get<double>() >= 0) out["expires"] = *e;
+    if (auto e = c.find("expires"); e != c.end() && e->is_number() && e->get<double>() >= 0)
+        out["expires"] = *e;
     return out;
 }
 
@@ -80,10 +83,12 @@ Json read_storage_state(const std::filesystem::path& file) {
 }
 
 void apply_storage_state(const std::shared_ptr<ContextState>& context, const Json& state) {
-    if (auto cookies = state.find("cookies"); cookies != state.end() && cookies->is_array() && !cookies->empty()) {
+    if (auto cookies = state.find("cookies");
+        cookies != state.end() && cookies->is_array() && !cookies->empty()) {
         Json params = Json::array();
         for (const auto& c : *cookies) params.push_back(to_cookie_param(c));
-        context->browser->call("Storage.setCookies", {{"cookies", params}, {"browserContextId", context->id}});
+        context->browser->call("Storage.setCookies",
+                               {{"cookies", params}, {"browserContextId", context->id}});
     }
     auto origins = state.find("origins");
     if (origins == state.end() || !origins->is_array() || origins->empty()) return;
@@ -93,7 +98,8 @@ void apply_storage_state(const std::shared_ptr<ContextState>& context, const Jso
         auto items = o.find("localStorage");
         if (!is_storable_origin(origin) || items == o.end() || !items->is_array()) continue;
         page.evaluate_at(origin,
-                         "(items) => { for (const { name, value } of items) localStorage.setItem(name, value); }",
+                         "(items) => { for (const { name, value } of items) "
+                         "localStorage.setItem(name, value); }",
                          *items);
     }
 }
@@ -102,19 +108,23 @@ Json collect_storage_state(const std::shared_ptr<ContextState>& context) {
     Json state = Json::object();
     state["cookies"] = Json::array();
     state["origins"] = Json::array();
-    const Json cookies = context->browser->call("Storage.getCookies", {{"browserContextId", context->id}});
-    for (const auto& c : cookies.value("cookies", Json::array())) state["cookies"].push_back(to_saved_cookie(c));
+    const Json cookies =
+        context->browser->call("Storage.getCookies", {{"browserContextId", context->id}});
+    for (const auto& c : cookies.value("cookies", Json::array()))
+        state["cookies"].push_back(to_saved_cookie(c));
     std::set<std::string> origins;
     for (const auto& o : context->seen_origins())
         if (is_storable_origin(o)) origins.insert(o);
     if (origins.empty()) return state;
     OriginPage page(context);
     for (const auto& origin : origins) {
-        Json items = page.evaluate_at(origin,
-                                      "() => { const out = []; for (let i = 0; i < localStorage.length; ++i) {"
-                                      " const name = localStorage.key(i); out.push({ name, value: localStorage.getItem(name) }); }"
-                                      " return out; }",
-                                      nullptr);
+        Json items = page.evaluate_at(
+            origin,
+            "() => { const out = []; for (let i = 0; i < localStorage.length; ++i) {"
+            " const name = localStorage.key(i); out.push({ name, value: localStorage.getItem(name) "
+            "}); }"
+            " return out; }",
+            nullptr);
         if (!items.is_array() || items.empty()) continue;
         Json entry = Json::object();
         entry["origin"] = origin;

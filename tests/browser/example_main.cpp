@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     const bool headed = argc > 1 && std::strcmp(argv[1], "--headed") == 0;
     try {
         auto driver = cdp::Driver::start();
-        auto browser = driver->launch({.headless = !headed, .slow_mo_ms = headed ? 300 : 0, .channel = {}});
+        auto browser =
+            driver->launch({.headless = !headed, .slow_mo_ms = headed ? 300 : 0, .channel = {}});
         auto context = browser->new_context();
         auto page = context->new_page();
         page->set_default_timeout(10000);
@@ -25,10 +26,13 @@ int main(int argc, char** argv) {
             "data:text/html;charset=utf-8,"
             "<label>이름 <input name=who></label>"
             "<button onclick=\"alert('안녕하세요, ' + document.querySelector('[name=who]').value);"
-            " document.body.dataset.result = 'greeted ' + document.querySelector('[name=who]').value\">인사</button>");
+            " document.body.dataset.result = 'greeted ' + "
+            "document.querySelector('[name=who]').value\">인사</button>");
         page->locator("input[name=who]").fill("홍길동");
         page->get_by_role("button", "인사").click();
-        std::cout << "result: " << page->evaluate("() => document.body.dataset.result").get<std::string>() << "\n";
+        std::cout << "result: "
+                  << page->evaluate("() => document.body.dataset.result").get<std::string>()
+                  << "\n";
         context->close();
         browser->close();
         driver->stop();
