@@ -14,6 +14,7 @@
 #include "shell/job_table_model.hpp"
 #include "shell/log_line.hpp"
 #include "shell/qt_prompts.hpp"
+#include "storage/keychain_credential_store.hpp"
 
 namespace tavno {
 
@@ -65,13 +66,17 @@ FieldVar& FieldVars::at(const std::string& key) {
     throw std::out_of_range("no field " + key);
 }
 
-App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts_in)
+App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts_in,
+         std::unique_ptr<storage::CredentialStore> credential_store_in)
     : root(root),
       log_queue(std::make_shared<BlockingQueue<std::string>>()),
       job_result_queue(std::make_shared<BlockingQueue<JobResult>>()),
       task_queue(std::make_shared<TaskQueue>()),
       running_rows(std::make_shared<RunningRows>()),
-      prompts(prompts_in ? std::move(prompts_in) : std::make_unique<QtPrompts>(root)) {
+      prompts(prompts_in ? std::move(prompts_in) : std::make_unique<QtPrompts>(root)),
+      credential_store(credential_store_in
+                           ? std::move(credential_store_in)
+                           : std::make_unique<storage::KeychainCredentialStore>()) {
     root->setWindowTitle(QStringLiteral("Tavno 자동화 GUI"));
     root->resize(1200, 820);
 
@@ -161,6 +166,7 @@ void App::_load_defaults() {
             var->set_text(QString::fromStdString(value.is_string() ? value.get<std::string>()
                                                                    : value.dump()));
     }
+    on_load_credentials(true);
 }
 
 void App::on_window_close() {

@@ -20,6 +20,8 @@
 #include "shell/job_list.hpp"
 #include "shell/prompts.hpp"
 #include "shell/task_worker.hpp"
+#include "storage/box.hpp"
+#include "storage/credential_store.hpp"
 
 class QGridLayout;
 class QMainWindow;
@@ -29,6 +31,7 @@ class QWidget;
 
 namespace tavno {
 
+class CommandRefused;
 class JobTableModel;
 class JobTableView;
 class TavnoAutomation;
@@ -71,7 +74,10 @@ private:
 class App {
 public:
     // Builds the whole window on root; prompts default to real boxes and dialogs over root.
-    explicit App(QMainWindow* root, std::unique_ptr<Prompts> prompts = nullptr);
+    // Builds the whole window on root. Prompts default to real boxes and dialogs over root, the
+    // credential store to the desktop's keyring.
+    explicit App(QMainWindow* root, std::unique_ptr<Prompts> prompts = nullptr,
+                 std::unique_ptr<storage::CredentialStore> credential_store = nullptr);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -100,6 +106,22 @@ public:
     void on_close_session();
     void on_save_login_session();
     void on_start();
+
+    // Filling the job list and changing every row.
+    void apply_bulk_time_distribution();
+    void apply_batch_confirmer(bool silent = false);
+    void _on_batch_confirmer_changed();
+    void apply_visit_type_bulk(const std::string& visit_type);
+    void select_default_pdf_file3();
+    void load_serials_from_txt_files();
+    void load_jobs_from_excel_file();
+    void save_excel_sample_template();
+
+    // Settings file and remembered account.
+    void on_save_config();
+    void on_load_config();
+    void on_save_credentials();
+    void on_load_credentials(bool silent = false);
 
     // Cell editing and row commands.
     void on_tree_single_click_edit(QPoint pos);
@@ -130,6 +152,7 @@ public:
     JobTableModel* jobs_model = nullptr;
     QPlainTextEdit* log_text = nullptr;
     std::unique_ptr<Prompts> prompts;
+    std::unique_ptr<storage::CredentialStore> credential_store;
 
 private:
     void _build_ui();
@@ -141,6 +164,8 @@ private:
     void _add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key, int group,
                          int width = 8, const QString& initial = {});
     void _select_row(int row, bool make_current);
+    void show_refusal(const CommandRefused& refusal);
+    void show_box(const storage::Box& box);
 
     QTimer* pump_timer_ = nullptr;
     QObject* close_hook_ = nullptr;

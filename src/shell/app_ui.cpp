@@ -130,10 +130,10 @@ void App::_build_config_frame(QWidget* outer) {
     buttons->setSpacing(8);
     add_button(buttons, QStringLiteral("로그인(아이디/비번만 입력)"), [this] { on_login(); });
     add_button(buttons, QStringLiteral("스타트"), [this] { on_start(); });
-    add_button(buttons, QStringLiteral("계정 저장"), {});
-    add_button(buttons, QStringLiteral("계정 불러오기"), {});
-    add_button(buttons, QStringLiteral("설정 저장"), {});
-    add_button(buttons, QStringLiteral("설정 불러오기"), {});
+    add_button(buttons, QStringLiteral("계정 저장"), [this] { on_save_credentials(); });
+    add_button(buttons, QStringLiteral("계정 불러오기"), [this] { on_load_credentials(false); });
+    add_button(buttons, QStringLiteral("설정 저장"), [this] { on_save_config(); });
+    add_button(buttons, QStringLiteral("설정 불러오기"), [this] { on_load_config(); });
     add_button(buttons, QStringLiteral("세션 종료"), [this] { on_close_session(); });
     add_button(buttons, QStringLiteral("로그인 세션 저장"), [this] { on_save_login_session(); });
     buttons->addStretch(1);
@@ -154,6 +154,10 @@ void App::_add_bulk_entry(QGridLayout* grid, const QString& label, const std::st
     entry->setFixedWidth(chars_to_pixels(entry, width));
     bulk_vars.add(key, FieldVar::text(initial)).bind(entry);
     grid->addWidget(entry, 0, 2 * group + 1, Qt::AlignLeft);
+    // The initial text is in place before the watcher, so building the window applies nothing.
+    if (key == "batch_confirmer")
+        QObject::connect(entry, &QLineEdit::textChanged, entry,
+                         [this] { run_guarded([this] { _on_batch_confirmer_changed(); }); });
 }
 
 void App::_build_jobs_frame(QWidget* outer) {
@@ -165,13 +169,13 @@ void App::_build_jobs_frame(QWidget* outer) {
 
     auto* commands = new QHBoxLayout;
     commands->setSpacing(8);
-    add_button(commands, QStringLiteral("TXT 시리얼 불러오기"), {});
-    add_button(commands, QStringLiteral("엑셀 불러오기"), {});
-    add_button(commands, QStringLiteral("첨부파일3 PDF 선택"), {});
+    add_button(commands, QStringLiteral("TXT 시리얼 불러오기"), [this] { load_serials_from_txt_files(); });
+    add_button(commands, QStringLiteral("엑셀 불러오기"), [this] { load_jobs_from_excel_file(); });
+    add_button(commands, QStringLiteral("첨부파일3 PDF 선택"), [this] { select_default_pdf_file3(); });
     add_button(commands, QStringLiteral("빈 행 추가"), [this] { add_blank_row(); });
     add_button(commands, QStringLiteral("선택 행 삭제"), [this] { on_delete_job(); });
     add_button(commands, QStringLiteral("선택 행 복사"), [this] { duplicate_selected_row(); });
-    add_button(commands, QStringLiteral("엑셀 샘플 다운로드"), {});
+    add_button(commands, QStringLiteral("엑셀 샘플 다운로드"), [this] { save_excel_sample_template(); });
     commands->addStretch(1);
     column->addLayout(commands);
 
@@ -185,7 +189,7 @@ void App::_build_jobs_frame(QWidget* outer) {
     _add_bulk_entry(time_row, QStringLiteral("총 이동시간(분)"), "batch_total_move_min", 2, 8,
                     QStringLiteral("60"));
     _add_bulk_entry(time_row, QStringLiteral("총 작업시간(분, 선택)"), "batch_total_work_min", 3, 12);
-    grid_button(time_row, QStringLiteral("시간 자동분배 적용"), 8, {});
+    grid_button(time_row, QStringLiteral("시간 자동분배 적용"), 8, [this] { apply_bulk_time_distribution(); });
     time_row->setColumnStretch(9, 1);
     column->addLayout(time_row);
 
@@ -193,9 +197,9 @@ void App::_build_jobs_frame(QWidget* outer) {
     auto* confirmer_row = new QGridLayout;
     confirmer_row->setHorizontalSpacing(8);
     _add_bulk_entry(confirmer_row, QStringLiteral("확인자 일괄 입력"), "batch_confirmer", 0, 16);
-    grid_button(confirmer_row, QStringLiteral("확인자 전체 적용"), 2, {});
-    grid_button(confirmer_row, QStringLiteral("미터확인"), 3, {});
-    grid_button(confirmer_row, QStringLiteral("예방점검"), 4, {});
+    grid_button(confirmer_row, QStringLiteral("확인자 전체 적용"), 2, [this] { apply_batch_confirmer(false); });
+    grid_button(confirmer_row, QStringLiteral("미터확인"), 3, [this] { apply_visit_type_bulk("미터확인"); });
+    grid_button(confirmer_row, QStringLiteral("예방점검"), 4, [this] { apply_visit_type_bulk("예방점검"); });
     confirmer_row->setColumnStretch(5, 1);
     column->addLayout(confirmer_row);
 

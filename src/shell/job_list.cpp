@@ -36,6 +36,11 @@ void JobList::assign(std::vector<JobRecord> records) {
     for (size_t i = 0; i < records_.size(); ++i) ids_.push_back(next_id());
 }
 
+void JobList::update_all(std::vector<JobRecord> records) {
+    if (records.size() != records_.size()) return assign(std::move(records));
+    records_ = std::move(records);
+}
+
 std::optional<size_t> JobList::position_of(RowId id) const {
     const auto it = std::find(ids_.begin(), ids_.end(), id);
     if (it == ids_.end()) return std::nullopt;

@@ -27,7 +27,10 @@ public:
     void insert(size_t position, JobRecord record);
     void erase(size_t position);
     void clear();
+    // A whole new list: every row is new.
     void assign(std::vector<JobRecord> records);
+    // The same rows, each changed in place: identities stay.
+    void update_all(std::vector<JobRecord> records);
 
     RowId id_at(size_t i) const { return ids_[i]; }
     std::vector<RowId> ids() const { return ids_; }
