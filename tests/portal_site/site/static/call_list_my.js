@@ -78,11 +78,16 @@
         li(call, control) {
             const wrapper = element('ul', 'call_item');
             const card = wrapper.appendChild(element('li', 'call_card'));
-            card.append(element('strong', '', call.serial), element('span', '', call.customer),
-                        element('span', '', call.model));
-            if (call.extra) card.append(element('span', '', call.extra));
-            (call.place === 'card' ? card : wrapper.appendChild(element('li', 'call_actions')))
-                .append(control);
+            // Spaces between the parts keep the serial a word of its own in the card's text.
+            const parts = [element('strong', '', call.serial), element('span', '', call.customer),
+                           element('span', '', call.model)];
+            if (call.extra) parts.push(element('span', '', call.extra));
+            for (const part of parts) card.append(part, ' ');
+            if (call.place === 'card') {
+                card.append(control);
+            } else {
+                wrapper.appendChild(element('li', 'call_actions')).append(control);
+            }
             return wrapper;
         },
     };
