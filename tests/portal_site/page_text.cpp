@@ -60,10 +60,14 @@ std::string html_escaped(std::string_view text) {
     return escaped;
 }
 
+std::string json_text(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string script_json(const nlohmann::json& value) {
     // "<" only ever occurs inside JSON strings, where \u003c means the same.
     std::string text;
-    for (const char c : value.dump()) {
+    for (const char c : json_text(value)) {
         if (c == '<')
             text += "\\u003c";
         else

@@ -20,6 +20,9 @@ std::string fill_placeholders(std::string_view page,
 
 std::string html_escaped(std::string_view text);
 
+// Text that is not UTF-8 comes out with replacement characters instead of failing the request.
+std::string json_text(const nlohmann::json& value);
+
 // JSON that may stand inside <script type="application/json"> without ending it early.
 std::string script_json(const nlohmann::json& value);
 

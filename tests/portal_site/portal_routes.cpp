@@ -124,7 +124,7 @@ Submission submission_of(const Request& req) {
 }
 
 std::string described(const CallRecord& record) {
-    std::string text = json(record.fields).dump();
+    std::string text = json_text(record.fields);
     for (const auto& [input, file] : record.files)
         text += " " + input + "=" + file.name + "(" + std::to_string(file.size) + " bytes)";
     return text;
@@ -134,7 +134,7 @@ using Handler = void (*)(PortalState&, const Request&, Response&);
 
 void reply(Response& res, int status, const json& body) {
     res.status = status;
-    res.set_content(body.dump(), json_type);
+    res.set_content(json_text(body), json_type);
 }
 
 std::string site_page(const PortalState& state, std::string_view file,
