@@ -13,7 +13,7 @@
 //
 // API (every member may be called from any thread; set-up may change while it serves):
 //   PortalSite(std::filesystem::path site_dir = default_site_dir())
-//   void start(unsigned short port = 0)    binds 127.0.0.1 only; throws std::runtime_error
+//   void start(unsigned short port = 0)    once; binds 127.0.0.1 only; throws std::runtime_error
 //   void stop()                            also done by the destructor
 //   std::string base_url() const           "http://127.0.0.1:<port>"
 //   std::string login_url() const          base + "/app/login.php?prev=%2Fapp%2F"
@@ -36,6 +36,12 @@
 //   /app/call_list_my.php   "My Call List": the open calls as cards, paged by ListSetup
 //   /app/work_report.php?no=N   the work report form of call N, varied by its CallSetup
 // Every portal page carries the menu links "Call List" and "My Call List", in that order.
+// The form: inputs by name, three selects, the button "자동계산", file inputs #file1-#file3,
+// textarea[name="handle"], div.sign_box with button.btn_text "Text 입력" that shows
+// textarea[name='cus_iden'], and div.tail_btn with #btn_submit (a save: the alert
+// "저장되었습니다.") and #btn_close (the confirm "작업을 완료 처리하시겠습니까?", then the alert
+// "완료 처리되었습니다." and back to My Call List). A request that fails shows on the page,
+// never as an alert.
 
 #include <cstddef>
 #include <filesystem>
