@@ -70,9 +70,9 @@ void TavnoAutomation::report_job_result(int row_index, bool ok, const std::strin
 
 JobRecord TavnoAutomation::_normalize_job(const JobRecord& job) { return normalize_job(job); }
 
-bool TavnoAutomation::has_page() const {
+cdp::Page* TavnoAutomation::open_page() const {
     std::lock_guard guard(_lock);
-    return page != nullptr;
+    return page.get();
 }
 
 std::string TavnoAutomation::_session_state_path() const {

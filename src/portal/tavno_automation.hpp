@@ -47,7 +47,9 @@ public:
     void shutdown();
     std::string _session_state_path() const;
     int dialog_count() const { return _dialog_seq; }
-    bool has_page() const;
+    // The open page, or nullptr; for tests and tools that play the user in the same browser.
+    // Only while no operation of this object runs.
+    cdp::Page* open_page() const;
 
     // The job run.
     void process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs);

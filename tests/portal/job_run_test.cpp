@@ -1,0 +1,168 @@
+#include <fstream>
+
+#include "browser/cdp.hpp"
+#include "portal_fixture.hpp"
+
+using namespace tavno;
+using namespace tavno::testing;
+
+namespace {
+
+
+std::string not_found(const std::string& serial) {
+    return "실패: 시리얼 " + serial + " 항목(Start Work) 찾기 실패";
+}
+
+}  // namespace
+
+class JobRun : public PortalFixture {
+protected:
+    void log_in() {
+        automation->prepare_login_page_and_fill_credentials(config());
+        finish_login_by_hand(*automation);
+        automation->save_session_state();
+    }
+
+    std::map<int, ReportedResult> results_by_row() const {
+        std::map<int, ReportedResult> by_row;
+        for (const auto& result : results()) {
+            EXPECT_EQ(by_row.count(result.row_index), 0u) << "one result per row";
+            by_row.emplace(result.row_index, result);
+        }
+        return by_row;
+    }
+};
+
+TEST_F(JobRun, ClosesEveryKindOfCardWithTheRowsValuesAndReportsEachRow) {
+    site.set_list({3, ListLoading::more_button});
+    site.add_call({.serial = "TV2640A001", .card = CardKind::dl});
+    site.add_call({.serial = "TV2640A002", .card = CardKind::tr, .start_work = StartWorkControl::button});
+    site.add_call({.serial = "TV3050B003", .card = CardKind::li, .start_work_place = StartWorkPlace::parent});
+    site.add_call({.serial = "TV3050B004",
+                   .card = CardKind::article,
+                   .start_work = StartWorkControl::button,
+                   .start_work_place = StartWorkPlace::parent});
+    site.add_call({.serial = "TV4520C005", .option_values_only = true});
+    site.add_call({.serial = "TV9999Z006", .extra_text = "접수번호 20240312001", .card = CardKind::li});
+    site.add_call({.serial = "TV7777X007"});
+    site.add_call({.serial = "FILLER0008"});
+    site.add_call({.serial = "FILLER0009"});
+    site.add_call({.serial = "TV8888D010"});
+
+    const auto pdf = work_dir / "보고서.pdf";
+    std::ofstream(pdf) << "%PDF-1.4 test";
+    log_in();
+
+    const std::vector<JobRecord> rows = {
+        {{"serial_no", "TV8888D010"}, {"confirmer", "박민수"}},
+        {{"serial_no", "TV2640A001"},
+         {"mov_time", "60"},
+         {"arr_time", "12:00"},
+         {"job_fin_time", "12:20"},
+         {"c_meter", "1234"},
+         {"b_meter", "5678"},
+         {"c_code", "C01"},
+         {"handle", "토너 교체"},
+         {"file1", (work_dir / "없는파일.pdf").string()},
+         {"file3", pdf.string()},
+         {"confirmer", "김철수"}},
+        {{"serial_no", " tv2640a002 "},
+         {"use_auto_calc", false},
+         {"pur_job_time", "45"},
+         {"confirmer", "이영희"}},
+        {{"serial_no", ""}},
+        {{"serial_no", "TV3050B003"}, {"visit_type", "예방점검"}},
+        {{"serial_no", "TV3050B004"}, {"confirmer", "최지우"}},
+        {{"serial_no", "TV4520C005"}, {"confirmer", "정하나"}},
+        {{"serial_no", "TV9999Z006"}},
+        {{"serial_no", "TV7777X0"}},
+        {{"serial_no", "NOPE0000"}},
+    };
+    automation->process_jobs(config(), rows);
+
+    const auto by_row = results_by_row();
+    ASSERT_EQ(by_row.size(), rows.size());
+    for (int row : {0, 1, 2, 4, 5, 6}) {
+        EXPECT_TRUE(by_row.at(row).ok) << row << ": " << by_row.at(row).message;
+        EXPECT_EQ(by_row.at(row).message, "성공");
+    }
+    EXPECT_EQ(by_row.at(3).message, "실패: 시리얼 없음");
+    EXPECT_EQ(by_row.at(7).message, not_found("TV9999Z006")) << "an li card with two serials is not it";
+    EXPECT_EQ(by_row.at(8).message, not_found("TV7777X0")) << "a serial inside a longer run is not it";
+    EXPECT_EQ(by_row.at(9).message, not_found("NOPE0000"));
+    EXPECT_TRUE(logged("[4] 시리얼번호 없음 - 건너뜀"));
+    EXPECT_TRUE(logged("시리얼 항목 찾음: TV8888D010 (스크롤 탐색 4회)")) << "three 더보기 presses";
+    EXPECT_TRUE(logged("시리얼 항목 미발견: NOPE0000 (리스트 끝까지 스크롤)"));
+    EXPECT_TRUE(logged("전체 작업 처리 완료"));
+
+    const CallRecord first = site.call("TV2640A001");
+    EXPECT_TRUE(first.completed);
+    EXPECT_EQ(first.saves, 2);
+    EXPECT_EQ(first.confirmer, "김철수");
+    EXPECT_EQ(first.fields.at("mov_time"), "60");
+    EXPECT_EQ(first.fields.at("arr_time"), "12:00");
+    EXPECT_EQ(first.fields.at("job_fin_time"), "12:20");
+    EXPECT_EQ(first.fields.at("pur_job_time"), "20") << "the portal's own calculation";
+    EXPECT_EQ(first.fields.at("c_meter"), "1234");
+    EXPECT_EQ(first.fields.at("b_meter"), "5678");
+    EXPECT_EQ(first.fields.at("c_code"), "C01");
+    EXPECT_EQ(first.fields.at("p_code"), "RAE020");
+    EXPECT_EQ(first.fields.at("handle"), "토너 교체");
+    EXPECT_EQ(first.fields.at("act_cat"), "기타");
+    EXPECT_EQ(first.fields.at("vis_cat"), "비서비스");
+    EXPECT_EQ(first.fields.at("vis_obj"), "미터확인");
+    ASSERT_EQ(first.files.count("file3"), 1u);
+    EXPECT_EQ(first.files.at("file3").name, "보고서.pdf");
+    EXPECT_EQ(first.files.at("file3").size, 13u);
+    EXPECT_EQ(first.files.count("file1"), 0u) << "a missing attachment is skipped";
+
+    const CallRecord second = site.call("TV2640A002");
+    EXPECT_TRUE(second.completed);
+    EXPECT_EQ(second.fields.at("pur_job_time"), "45");
+    EXPECT_EQ(second.confirmer, "이영희");
+
+    const CallRecord preventive = site.call("TV3050B003");
+    EXPECT_TRUE(preventive.completed) << "no confirmer: no signature, still completed";
+    EXPECT_EQ(preventive.saves, 0);
+    EXPECT_EQ(preventive.fields.at("act_cat"), "서비스");
+    EXPECT_EQ(preventive.fields.at("vis_cat"), "계획방문");
+    EXPECT_EQ(preventive.fields.at("vis_obj"), "예방점검");
+    EXPECT_EQ(preventive.fields.at("p_code"), "RAS005");
+    EXPECT_EQ(preventive.fields.at("handle"), "예방점검");
+
+    EXPECT_TRUE(site.call("TV3050B004").completed);
+    const CallRecord by_value = site.call("TV4520C005");
+    EXPECT_TRUE(by_value.completed);
+    EXPECT_EQ(by_value.fields.at("act_cat"), "기타");
+    EXPECT_TRUE(logged("선택(value): select[name=\"act_cat\"] = 기타"));
+    EXPECT_TRUE(site.call("TV8888D010").completed);
+    for (const char* untouched : {"TV9999Z006", "TV7777X007", "FILLER0008"})
+        EXPECT_FALSE(site.call(untouched).completed) << untouched;
+}
+
+TEST_F(JobRun, UnansweredSaveFailsTheRowAndHiddenCompletionUsesTheScript) {
+    site.add_call({.serial = "TV1111S001", .save_dialogs = 1});
+    site.add_call({.serial = "TV2222C002", .complete_button_hidden = true});
+    log_in();
+
+    automation->process_jobs(config(), {{{"serial_no", "TV1111S001"}, {"confirmer", "김철수"}},
+                                        {{"serial_no", "TV2222C002"}}});
+
+    const auto by_row = results_by_row();
+    ASSERT_EQ(by_row.size(), 2u);
+    const std::string& failure = by_row.at(0).message;
+    EXPECT_EQ(failure.rfind("실패: 확인(저장) 2회차 클릭 후 알림창이 뜨지 않음 / btn_submit 전체=1 visible=1, "
+                            "버튼텍스트='확인', disabled=false, btnRect={",
+                            0),
+              0u)
+        << failure;
+    const CallRecord saved_once = site.call("TV1111S001");
+    EXPECT_EQ(saved_once.saves, 2) << "the first save is not undone";
+    EXPECT_FALSE(saved_once.completed);
+
+    EXPECT_EQ(by_row.at(1).message, "성공");
+    EXPECT_TRUE(site.call("TV2222C002").completed);
+    EXPECT_TRUE(logged("완료 버튼 클릭 시도: #btn_close"));
+    EXPECT_TRUE(logged("완료 버튼 클릭 시도: JS fallback"));
+    EXPECT_TRUE(logged("완료 버튼 클릭 완료: JS fallback"));
+}

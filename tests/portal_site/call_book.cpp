@@ -1,0 +1,93 @@
+#include "call_book.hpp"
+
+#include <algorithm>
+
+namespace tavno::testing {
+
+void CallBook::set_list(ListSetup list) {
+    std::lock_guard lock(mutex_);
+    list_ = list;
+}
+
+ListSetup CallBook::list() const {
+    std::lock_guard lock(mutex_);
+    return list_;
+}
+
+std::size_t CallBook::add(CallSetup setup) {
+    std::lock_guard lock(mutex_);
+    const std::size_t no = calls_.size() + 1;
+    CallRecord record;
+    record.serial = setup.serial;
+    calls_.push_back({no, std::move(setup), std::move(record)});
+    return no;
+}
+
+CallPage CallBook::open_calls(std::size_t offset) const {
+    std::lock_guard lock(mutex_);
+    std::vector<BookedCall> open;
+    std::copy_if(calls_.begin(), calls_.end(), std::back_inserter(open),
+                 [](const BookedCall& call) { return !call.record.completed; });
+    const std::size_t first = std::min(offset, open.size());
+    const std::size_t count =
+        list_.page_size == 0 ? open.size() - first : std::min(list_.page_size, open.size() - first);
+    CallPage page;
+    page.calls.assign(open.begin() + first, open.begin() + first + count);
+    page.more = first + count < open.size();
+    return page;
+}
+
+std::vector<BookedCall> CallBook::all() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+std::vector<CallRecord> CallBook::records() const {
+    std::lock_guard lock(mutex_);
+    std::vector<CallRecord> records;
+    for (const BookedCall& call : calls_) records.push_back(call.record);
+    return records;
+}
+
+template <typename Change>
+std::optional<BookedCall> CallBook::update(std::size_t no, Change change) {
+    std::lock_guard lock(mutex_);
+    if (no == 0 || no > calls_.size()) return std::nullopt;
+    BookedCall& call = calls_[no - 1];
+    change(call.record);
+    return call;
+}
+
+std::optional<BookedCall> CallBook::note_form_open(std::size_t no) {
+    return update(no, [](CallRecord& record) { ++record.form_opens; });
+}
+
+std::optional<BookedCall> CallBook::record_save(std::size_t no, Submission submission) {
+    return update(no, [&](CallRecord& record) {
+        ++record.saves;
+        const auto confirmer = submission.fields.find("cus_iden");
+        record.confirmer = confirmer == submission.fields.end() ? "" : confirmer->second;
+        record.fields = std::move(submission.fields);
+        record.files = std::move(submission.files);
+    });
+}
+
+std::optional<BookedCall> CallBook::record_completion(std::size_t no, Submission submission) {
+    return update(no, [&](CallRecord& record) {
+        record.completed = true;
+        record.fields = std::move(submission.fields);
+        record.files = std::move(submission.files);
+    });
+}
+
+void CallBook::record_login(LoginRecord login) {
+    std::lock_guard lock(mutex_);
+    logins_.push_back(std::move(login));
+}
+
+std::vector<LoginRecord> CallBook::logins() const {
+    std::lock_guard lock(mutex_);
+    return logins_;
+}
+
+}  // namespace tavno::testing

@@ -1,0 +1,280 @@
+#include "portal_routes.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "page_text.hpp"
+
+namespace tavno::testing {
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+using nlohmann::json;
+
+constexpr std::string_view login_path = "/app/login.php";
+constexpr std::string_view my_call_list_path = "/app/call_list_my.php";
+constexpr std::string_view signed_in_home = "/app/";
+const std::string html_type = "text/html; charset=utf-8";
+const std::string json_type = "application/json; charset=utf-8";
+
+std::string percent_encoded(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 0xF];
+        }
+    }
+    return encoded;
+}
+
+// Only a path on this site may follow a login, so the login page cannot be used to send a
+// signed-in browser elsewhere or to smuggle header lines into the redirect.
+bool is_local_path(std::string_view path) {
+    if (!path.starts_with('/') || path.starts_with("//") || path.starts_with("/\\")) return false;
+    for (const char c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+std::optional<std::size_t> call_number(const Request& req) {
+    const std::string text = req.get_param_value("no");
+    std::size_t no = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), no);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return no;
+}
+
+std::string_view name_of(CardKind kind) {
+    switch (kind) {
+        case CardKind::dl:
+            return "dl";
+        case CardKind::tr:
+            return "tr";
+        case CardKind::li:
+            return "li";
+        case CardKind::article:
+            return "article";
+    }
+    return "dl";
+}
+
+std::string work_report_href(std::size_t no) {
+    return "/app/work_report.php?no=" + std::to_string(no);
+}
+
+json card_of(const BookedCall& call) {
+    const CallSetup& setup = call.setup;
+    return {
+        {"serial", setup.serial},
+        {"customer", setup.customer},
+        {"model", setup.model},
+        {"extra", setup.extra_text},
+        {"card", name_of(setup.card)},
+        {"start_work", setup.start_work == StartWorkControl::link ? "link" : "button"},
+        {"place", setup.start_work_place == StartWorkPlace::card ? "card" : "parent"},
+        {"href", work_report_href(call.no)},
+    };
+}
+
+json page_json(const CallPage& page) {
+    json cards = json::array();
+    for (const BookedCall& call : page.calls) cards.push_back(card_of(call));
+    return {{"calls", cards}, {"more", page.more}};
+}
+
+// Classes on the form's <body>; the page's style sheet and script give them their effect.
+std::string form_variant_classes(const CallSetup& setup) {
+    std::string classes;
+    const auto add = [&](bool on, std::string_view name) {
+        if (!on) return;
+        if (!classes.empty()) classes += ' ';
+        classes += name;
+    };
+    add(setup.option_values_only, "option_values_only");
+    add(setup.save_button_hidden, "save_hidden");
+    add(setup.complete_button_hidden, "complete_hidden");
+    add(!setup.complete_dialogs, "complete_silent");
+    return classes;
+}
+
+// A file input sends a part with a file name and a content type even when it is empty;
+// a text field sends neither.
+Submission submission_of(const Request& req) {
+    Submission submission;
+    for (const auto& [name, part] : req.files) {
+        const bool from_file_input = !part.filename.empty() || !part.content_type.empty();
+        if (!from_file_input)
+            submission.fields[name] = part.content;
+        else if (!part.filename.empty())
+            submission.files[name] = {part.filename, part.content.size()};
+    }
+    return submission;
+}
+
+std::string described(const CallRecord& record) {
+    std::string text = json_text(record.fields);
+    for (const auto& [input, file] : record.files)
+        text += " " + input + "=" + file.name + "(" + std::to_string(file.size) + " bytes)";
+    return text;
+}
+
+using Handler = void (*)(PortalState&, const Request&, Response&);
+
+void reply(Response& res, int status, const json& body) {
+    res.status = status;
+    res.set_content(json_text(body), json_type);
+}
+
+std::string site_page(const PortalState& state, std::string_view file,
+                      const std::map<std::string, std::string>& values) {
+    return fill_placeholders(read_site_file(state.site_dir / "pages" / file), values);
+}
+
+bool signed_in(const PortalState& state, const Request& req) {
+    return state.sessions.admits(req.get_header_value("Cookie"));
+}
+
+// A page asked for without a session goes to the login page, which comes back to it.
+httplib::Server::Handler page(PortalState& state, Handler handler) {
+    return [&state, handler](const Request& req, Response& res) {
+        if (!signed_in(state, req)) {
+            res.set_redirect(std::string(login_path) + "?prev=" + percent_encoded(req.target));
+            return;
+        }
+        handler(state, req, res);
+    };
+}
+
+httplib::Server::Handler data(PortalState& state, Handler handler) {
+    return [&state, handler](const Request& req, Response& res) {
+        if (!signed_in(state, req)) return reply(res, 401, {{"error", "로그인이 필요합니다."}});
+        handler(state, req, res);
+    };
+}
+
+void login_page(PortalState& state, const Request& req, Response& res) {
+    const std::string prev =
+        req.has_param("prev") ? req.get_param_value("prev") : std::string(signed_in_home);
+    res.set_content(site_page(state, "login.html", {{"prev", html_escaped(prev)}}), html_type);
+}
+
+void login(PortalState& state, const Request& req, Response& res) {
+    LoginRecord login{req.get_param_value("id"), req.get_param_value("passwd")};
+    state.tell("로그인: " + login.id);
+    state.book.record_login(std::move(login));
+    res.set_header("Set-Cookie", std::string(SessionGate::cookie_name) + "=" +
+                                     state.sessions.open_session() +
+                                     "; Path=/; HttpOnly; SameSite=Lax");
+    const std::string prev = req.get_param_value("prev");
+    res.set_redirect(is_local_path(prev) ? prev : std::string(signed_in_home), 303);
+}
+
+void call_list(PortalState& state, const Request&, Response& res) {
+    json rows = json::array();
+    for (const BookedCall& call : state.book.all()) {
+        rows.push_back({{"serial", call.setup.serial},
+                        {"customer", call.setup.customer},
+                        {"model", call.setup.model},
+                        {"state", call.record.completed ? "완료" : "진행중"},
+                        {"saves", call.record.saves}});
+    }
+    res.set_content(site_page(state, "call_list.html", {{"calls_json", script_json(rows)}}),
+                    html_type);
+}
+
+void my_call_list(PortalState& state, const Request&, Response& res) {
+    json first = page_json(state.book.open_calls(0));
+    first["loading"] = state.book.list().loading == ListLoading::scroll ? "scroll" : "more_button";
+    res.set_content(site_page(state, "call_list_my.html", {{"list_json", script_json(first)}}),
+                    html_type);
+}
+
+void my_call_list_more(PortalState& state, const Request& req, Response& res) {
+    std::size_t offset = 0;
+    const std::string text = req.get_param_value("offset");
+    std::from_chars(text.data(), text.data() + text.size(), offset);
+    reply(res, 200, page_json(state.book.open_calls(offset)));
+}
+
+void work_report(PortalState& state, const Request& req, Response& res) {
+    const auto no = call_number(req);
+    const auto call = no ? state.book.note_form_open(*no) : std::nullopt;
+    if (!call) {
+        res.status = 404;
+        res.set_content("없는 콜입니다.", "text/plain; charset=utf-8");
+        return;
+    }
+    const CallSetup& setup = call->setup;
+    res.set_content(site_page(state, "work_report.html",
+                              {{"no", std::to_string(call->no)},
+                               {"serial", html_escaped(setup.serial)},
+                               {"customer", html_escaped(setup.customer)},
+                               {"model", html_escaped(setup.model)},
+                               {"variant_classes", form_variant_classes(setup)}}),
+                    html_type);
+}
+
+void save(PortalState& state, const Request& req, Response& res) {
+    const auto no = call_number(req);
+    const auto call = no ? state.book.record_save(*no, submission_of(req)) : std::nullopt;
+    if (!call) return reply(res, 404, {{"error", "없는 콜입니다."}});
+    const CallRecord& record = call->record;
+    state.tell("저장 " + std::to_string(record.saves) + "회: " + record.serial +
+               " 확인자=" + record.confirmer);
+    const auto& limit = call->setup.save_dialogs;
+    const bool answers = !limit || record.saves <= *limit;
+    reply(res, 200, answers ? json{{"alert", "저장되었습니다."}} : json::object());
+}
+
+void complete(PortalState& state, const Request& req, Response& res) {
+    const auto no = call_number(req);
+    const auto call = no ? state.book.record_completion(*no, submission_of(req)) : std::nullopt;
+    if (!call) return reply(res, 404, {{"error", "없는 콜입니다."}});
+    state.tell("완료: " + call->record.serial + " " + described(call->record));
+    reply(res, 200,
+          call->setup.complete_dialogs ? json{{"alert", "완료 처리되었습니다."}} : json::object());
+}
+
+}  // namespace
+
+void PortalState::set_listener(std::function<void(const std::string&)> listener) {
+    std::lock_guard lock(listener_mutex_);
+    listener_ = std::move(listener);
+}
+
+void PortalState::tell(const std::string& line) {
+    std::lock_guard lock(listener_mutex_);
+    if (listener_) listener_(line);
+}
+
+void add_portal_routes(httplib::Server& server, PortalState& state) {
+    const auto home = [](const Request&, Response& res) {
+        res.set_redirect(std::string(my_call_list_path));
+    };
+    server.Get("/", home);
+    server.Get(std::string(signed_in_home), home);
+    server.Get(std::string(login_path),
+               [&state](const Request& req, Response& res) { login_page(state, req, res); });
+    server.Post(std::string(login_path),
+                [&state](const Request& req, Response& res) { login(state, req, res); });
+    server.Get("/app/call_list.php", page(state, call_list));
+    server.Get(std::string(my_call_list_path), page(state, my_call_list));
+    server.Get("/app/call_list_my_data.php", data(state, my_call_list_more));
+    server.Get("/app/work_report.php", page(state, work_report));
+    server.Post("/app/work_report_save.php", data(state, save));
+    server.Post("/app/work_report_complete.php", data(state, complete));
+}
+
+}  // namespace tavno::testing

@@ -1,0 +1,149 @@
+#pragma once
+// A stand-in for the service portal, served on 127.0.0.1, that records what it receives.
+//
+// Set it up, start it, point the program (or a browser) at it, then read what it received:
+//
+//     tavno::testing::PortalSite site;
+//     site.set_list({.page_size = 3, .loading = ListLoading::more_button});
+//     site.add_call({.serial = "AB12CD34", .card = CardKind::li});
+//     site.start();                  // a free port; start(8080) for a fixed one
+//     ... config.login_url = site.login_url(); config.call_list_url = site.call_list_url(); ...
+//     CallRecord record = site.call("AB12CD34");
+//     EXPECT_TRUE(record.completed);
+//
+// API (every member may be called from any thread; set-up may change while it serves):
+//   PortalSite(std::filesystem::path site_dir = default_site_dir())
+//   void start(unsigned short port = 0)    once; binds 127.0.0.1 only; throws std::runtime_error
+//   void stop()                            also done by the destructor
+//   std::string base_url() const           "http://127.0.0.1:<port>"
+//   std::string login_url() const          base + "/app/login.php?prev=%2Fapp%2F"
+//   std::string call_list_url() const      base + "/app/call_list_my.php"
+//   void set_list(ListSetup)               paging of "My Call List"
+//   std::size_t add_call(CallSetup)        returns the call's number (1, 2, ...)
+//   std::vector<CallRecord> calls() const  every call in the order added
+//   CallRecord call(std::string_view serial) const   first call with that serial; throws if none
+//   std::vector<LoginRecord> logins() const          every login form received, in order
+//   void set_activity_listener(std::function<void(const std::string&)>)
+//                                          one Korean line per login, save and completion
+//                                          (never a password), called on a server thread
+//
+// The portal it plays (all pages but the login page need the session cookie a login sets):
+//   /app/login.php          GET: the form (input[name="id"], input[name="passwd"]);
+//                           POST: any id and password are accepted and recorded, a session
+//                           cookie is set and the browser goes on to `prev` (local paths only)
+//   /app/                   goes on to My Call List
+//   /app/call_list.php      "Call List": every call with its state
+//   /app/call_list_my.php   "My Call List": the open calls as cards, paged by ListSetup
+//   /app/work_report.php?no=N   the work report form of call N, varied by its CallSetup
+// Every portal page carries the menu links "Call List" and "My Call List", in that order.
+// The form: inputs by name, three selects, the button "자동계산", file inputs #file1-#file3,
+// textarea[name="handle"], div.sign_box with button.btn_text "Text 입력" that shows
+// textarea[name='cus_iden'], and div.tail_btn with #btn_submit (a save: the alert
+// "저장되었습니다.") and #btn_close (the confirm "작업을 완료 처리하시겠습니까?", then the alert
+// "완료 처리되었습니다." and back to My Call List). A request that fails shows on the page,
+// never as an alert.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavno::testing {
+
+// The element that holds one call on "My Call List".
+enum class CardKind { dl, tr, li, article };
+enum class StartWorkControl { link, button };
+// `parent`: the control sits beside the card, inside the element that wraps the card.
+enum class StartWorkPlace { card, parent };
+
+struct CallSetup {
+    std::string serial{};
+    std::string customer = "한빛상사";
+    std::string model = "C-2640";
+    // Shown in the card after the rest, e.g. "접수번호 20240312001" to add a second token.
+    std::string extra_text{};
+    CardKind card = CardKind::dl;
+    StartWorkControl start_work = StartWorkControl::link;
+    StartWorkPlace start_work_place = StartWorkPlace::card;
+
+    // Variants of the work report form.
+    // The three selects label their options "01. 서비스" etc.: only the option values match.
+    bool option_values_only = false;
+    // Present in the page but not displayed: only a script can click it.
+    bool save_button_hidden = false;
+    bool complete_button_hidden = false;
+    // Only the first N saves answer with an alert; unset: every save does.
+    std::optional<int> save_dialogs{};
+    // false: the completion asks nothing and says nothing, though the call is completed.
+    bool complete_dialogs = true;
+};
+
+enum class ListLoading { more_button, scroll };
+
+struct ListSetup {
+    // Cards per load; 0 shows every open call at once.
+    std::size_t page_size = 0;
+    // The next page comes with the "더보기" button, or on scrolling (or turning the wheel)
+    // at the end of the page.
+    ListLoading loading = ListLoading::more_button;
+};
+
+struct ReceivedFile {
+    std::string name{};
+    std::size_t size = 0;
+};
+
+struct CallRecord {
+    std::string serial{};
+    int form_opens = 0;  // how often its work report form was served
+    int saves = 0;
+    bool completed = false;  // a completed call leaves "My Call List"
+    // The text signature of the latest save: the form's cus_iden; empty before any save.
+    std::string confirmer{};
+    // Every field of the latest submission (save or completion), by name, as received.
+    std::map<std::string, std::string> fields{};
+    // The files of that submission by input name (file1..file3); empty inputs left out.
+    std::map<std::string, ReceivedFile> files{};
+};
+
+struct LoginRecord {
+    std::string id{};
+    std::string password{};
+};
+
+std::filesystem::path default_site_dir();
+
+class PortalSite {
+  public:
+    explicit PortalSite(std::filesystem::path site_dir = default_site_dir());
+    ~PortalSite();
+    PortalSite(const PortalSite&) = delete;
+    PortalSite& operator=(const PortalSite&) = delete;
+
+    void start(unsigned short port = 0);
+    void stop();
+
+    std::string base_url() const;
+    std::string login_url() const;
+    std::string call_list_url() const;
+
+    void set_list(ListSetup list);
+    std::size_t add_call(CallSetup call);
+
+    std::vector<CallRecord> calls() const;
+    CallRecord call(std::string_view serial) const;
+    std::vector<LoginRecord> logins() const;
+
+    void set_activity_listener(std::function<void(const std::string&)> listener);
+
+  private:
+    struct Server;
+    std::unique_ptr<Server> server_;
+};
+
+}  // namespace tavno::testing

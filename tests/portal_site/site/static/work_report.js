@@ -1,0 +1,64 @@
+'use strict';
+(() => {
+    const form = document.getElementById('work_report');
+    const status = document.getElementById('form_status');
+    const signBox = form.querySelector('.sign_box');
+    const field = (name) => form.elements.namedItem(name);
+
+    if (document.body.classList.contains('option_values_only')) {
+        for (const select of form.querySelectorAll('select')) {
+            [...select.options].filter((o) => o.value).forEach((option, i) => {
+                option.text = `${String(i + 1).padStart(2, '0')}. ${option.value}`;
+            });
+        }
+    }
+
+    const minutes = (text) => {
+        const match = /^(\d{1,2}):(\d{2})$/.exec(text.trim());
+        return match ? Number(match[1]) * 60 + Number(match[2]) : null;
+    };
+
+    document.getElementById('btn_auto_calc').addEventListener('click', () => {
+        const start = minutes(field('arr_time').value);
+        const end = minutes(field('job_fin_time').value);
+        if (start === null || end === null) {
+            status.textContent = '작업시작과 작업완료를 시:분으로 입력하세요.';
+            return;
+        }
+        field('pur_job_time').value = String((end - start + 1440) % 1440);
+    });
+
+    signBox.querySelector('.btn_text').addEventListener('click', () => {
+        signBox.classList.add('text_mode');
+        field('sign_mode').value = 'text';
+    });
+
+    // A failed request shows on the page, never as an alert: an alert means the portal took it.
+    const send = async (kind) => {
+        try {
+            const response = await fetch(`/app/work_report_${kind}.php?no=${form.dataset.callNo}`,
+                                         {method: 'POST', body: new FormData(form)});
+            if (response.ok) return await response.json();
+            status.textContent = `전송 실패 (HTTP ${response.status})`;
+        } catch (error) {
+            status.textContent = `전송 실패 (${error})`;
+        }
+        return null;
+    };
+
+    document.getElementById('btn_submit').addEventListener('click', async () => {
+        const answer = await send('save');
+        if (answer && answer.alert) alert(answer.alert);
+    });
+
+    document.getElementById('btn_close').addEventListener('click', async () => {
+        const asks = !document.body.classList.contains('complete_silent');
+        if (asks && !confirm('작업을 완료 처리하시겠습니까?')) return;
+        const answer = await send('complete');
+        if (!answer) return;
+        if (answer.alert) alert(answer.alert);
+        location.href = '/app/call_list_my.php';
+    });
+
+    form.addEventListener('submit', (event) => event.preventDefault());
+})();

@@ -1,0 +1,85 @@
+// Serves the test portal by hand, with a few calls to close, until Ctrl+C.
+//     tavno-portal-site [port]
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "portal_site.hpp"
+
+using namespace tavno::testing;
+
+namespace {
+
+void add_demo_calls(PortalSite& site) {
+    site.set_list({.page_size = 4, .loading = ListLoading::more_button});
+    site.add_call({.serial = "TV2640A001", .customer = "한빛상사", .card = CardKind::dl});
+    site.add_call({.serial = "TV2640A002",
+                   .customer = "가람물산",
+                   .card = CardKind::tr,
+                   .start_work = StartWorkControl::button});
+    site.add_call({.serial = "TV3050B003",
+                   .customer = "누리학원",
+                   .model = "C-3050",
+                   .card = CardKind::li,
+                   .start_work_place = StartWorkPlace::parent});
+    site.add_call({.serial = "TV3050B004",
+                   .customer = "다온의원",
+                   .model = "C-3050",
+                   .card = CardKind::article,
+                   .start_work = StartWorkControl::button,
+                   .start_work_place = StartWorkPlace::parent});
+    site.add_call({.serial = "TV4520C005",
+                   .customer = "마루건설",
+                   .model = "M-4520",
+                   .card = CardKind::tr,
+                   .start_work_place = StartWorkPlace::parent});
+    site.add_call({.serial = "TV4520C006",
+                   .customer = "바다식품",
+                   .model = "M-4520",
+                   .card = CardKind::dl,
+                   .option_values_only = true});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Wait for Ctrl+C on this thread; the server's threads inherit the blocked signals.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    PortalSite site;
+    add_demo_calls(site);
+    std::mutex out;
+    site.set_activity_listener([&out](const std::string& line) {
+        std::lock_guard lock(out);
+        std::cout << line << std::endl;
+    });
+    const unsigned long port = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 0;
+    if (port > 65535) {
+        std::cerr << "usage: tavno-portal-site [port]\n";
+        return 2;
+    }
+    try {
+        site.start(static_cast<unsigned short>(port));
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+    {
+        std::lock_guard lock(out);
+        std::cout << "테스트 포털: " << site.base_url() << "/\n"
+                  << "로그인 URL: " << site.login_url() << '\n'
+                  << "목록 URL: " << site.call_list_url() << '\n'
+                  << "아무 아이디와 비밀번호로 로그인됩니다. 끝내려면 Ctrl+C." << std::endl;
+    }
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    site.stop();
+    return 0;
+}
