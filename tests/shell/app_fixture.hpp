@@ -22,7 +22,10 @@ namespace tavno::testing {
 
 class AppFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { SetUpWindowOnly(); }
+
+    // A new main window and App, as a start of the program makes them.
+    void SetUpWindowOnly() {
         auto scripted = std::make_unique<ScriptedPrompts>();
         prompts = scripted.get();
         root = std::make_unique<QMainWindow>();

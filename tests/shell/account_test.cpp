@@ -1,0 +1,68 @@
+// Runs inside a throw-away Secret Service (scripts/with-test-keyring.sh).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app_fixture.hpp"
+
+using namespace tavno;
+using namespace tavno::testing;
+
+class Account : public AppFixture {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("TAVNO_TEST_KEYRING"), nullptr) << "run through with-test-keyring.sh";
+        previous_ = std::filesystem::current_path();
+        dir_ = std::filesystem::temp_directory_path() / ("tavno-account-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+        AppFixture::SetUp();
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    void click_button(const QString& text) {
+        for (auto* button : root->findChildren<QPushButton*>())
+            if (button->text() == text) return QTest::mouseClick(button, Qt::LeftButton);
+        FAIL() << text.toStdString();
+    }
+
+    std::filesystem::path dir_;
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(Account, SavedAccountFillsBothFieldsAtTheNextStart) {
+    click_button("계정 불러오기");
+    ASSERT_EQ(prompts->boxes.size(), 1u);
+    EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("계정 파일 없음"));
+
+    app->vars.at("login_id").set_text(" tech01 ");
+    app->vars.at("login_password").set_text("비번 s3cret");
+    click_button("계정 저장");
+
+    const auto file = dir_ / "tavno_login_credentials.json";
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "{\n  \"login_id\": \"tech01\"\n}");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+
+    // The next start loads the account silently.
+    app.reset();
+    root.reset();
+    SetUpWindowOnly();
+    EXPECT_EQ(app->vars.at("login_id").get_text(), QStringLiteral("tech01"));
+    EXPECT_EQ(app->vars.at("login_password").get_text(), QStringLiteral("비번 s3cret"));
+    app->_drain_logs();
+    EXPECT_TRUE(log_messages().contains(QString::fromStdString("계정 불러오기: " + file.string())));
+}
