@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include "shell/app.hpp"
 #include "shell/browser_folder.hpp"
@@ -11,6 +14,13 @@ int main(int argc, char** argv) {
         QCoreApplication::applicationDirPath().toStdString());
     QMainWindow root;
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) application.setStyle(style);
+
+    // Qt's own dialogs and buttons speak Korean like the rest of the window.
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    QTranslator qt_korean;
+    if (qt_korean.load(QStringLiteral("qtbase_ko"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(&qt_korean);
 
     tavno::App app(&root);
     root.show();
