@@ -28,11 +28,6 @@ protected:
         std::filesystem::remove_all(dir_);
     }
 
-    void click_button(const QString& text) {
-        for (auto* button : root->findChildren<QPushButton*>())
-            if (button->text() == text) return QTest::mouseClick(button, Qt::LeftButton);
-        FAIL() << text.toStdString();
-    }
 
     std::filesystem::path dir_;
 

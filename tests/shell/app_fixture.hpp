@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStringList>
 #include <QTest>
 
@@ -56,6 +57,13 @@ protected:
         for (const QString& line : app->log_text->toPlainText().split('\n', Qt::SkipEmptyParts))
             messages << line.mid(QStringLiteral("[00:00:00] ").size());
         return messages;
+    }
+
+    // Clicks the window's button with that text, as the user would.
+    void click_button(const QString& text) {
+        for (auto* button : root->findChildren<QPushButton*>())
+            if (button->text() == text) return QTest::mouseClick(button, Qt::LeftButton);
+        FAIL() << "no button " << text.toStdString();
     }
 
     // Types text as key presses; Hangul arrives as committed text, as an input method delivers it.

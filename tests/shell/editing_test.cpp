@@ -39,11 +39,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void click_button(const QString& text) {
-        for (auto* button : root->findChildren<QPushButton*>())
-            if (button->text() == text) return QTest::mouseClick(button, Qt::LeftButton);
-        FAIL() << text.toStdString();
-    }
 
     void type_into_editor(const QString& text, Qt::Key finish) {
         ASSERT_NE(app->editor, nullptr);
