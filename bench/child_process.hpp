@@ -1,0 +1,21 @@
+#pragma once
+// Every measured program runs in a process of its own, so that its peak memory is its own and
+// one side never warms the other's caches inside one address space.
+
+#include <string>
+#include <vector>
+
+namespace tavno::bench {
+
+struct ChildRun {
+    double seconds = 0;       // from just before the spawn until the child was reaped
+    long peak_kib = 0;        // the child's own peak resident size (and its reaped children's)
+    double spawned_at_s = 0;  // steady clock, for children that time their own milestones
+    std::string output;       // everything it wrote to standard output
+};
+
+// Runs argv[0] (looked up in PATH) with the arguments; throws when it fails to start or does
+// not exit with status 0.
+ChildRun run_child(const std::vector<std::string>& argv);
+
+}  // namespace tavno::bench
