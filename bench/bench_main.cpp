@@ -1,4 +1,4 @@
-// ./bench: every benchmark of the program in one run, printed as one table.
+// ./benchmark: every benchmark of the program in one run, printed as one table.
 // Each measured program runs in its own process, ours and the reference's taking turns.
 
 #include <unistd.h>
@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 
 #include "bench_setup.hpp"
+#include "child_process.hpp"
 #include "driver_figures.hpp"
 #include "importer_figures.hpp"
 #include "job_run_figures.hpp"
@@ -17,17 +19,23 @@
 
 namespace fs = std::filesystem;
 
-int main() {
+int main(int argc, char** argv) {
     using namespace tavno::bench;
+    if (argc > 2 && std::string_view(argv[1]) == "measure")
+        return measure_command({argv + 2, argv + argc});
     const BenchSetup setup{
         fs::canonical("/proc/self/exe").parent_path(),
         TAVNO_BENCH_SOURCES,
         fs::temp_directory_path() / ("tavno-bench-" + std::to_string(::getpid())),
     };
     fs::create_directories(setup.scratch);
-    // Chromium's crash handler and profile helpers write below HOME and the XDG folders; the
-    // session and account files of the automation go to the working folder.
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+    // Qt wants its runtime folder private.
+    fs::permissions(setup.scratch, fs::perms::owner_all, fs::perm_options::replace);
+    // Chromium's crash handler and profile helpers write below HOME and the XDG folders, Qt
+    // keeps its runtime files in XDG_RUNTIME_DIR, and the automation writes its session file to
+    // the working folder: all of it goes to the scratch folder.
+    for (const char* variable :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
         ::setenv(variable, setup.scratch.c_str(), 1);
     fs::current_path(setup.scratch);
 

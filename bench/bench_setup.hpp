@@ -1,5 +1,6 @@
 #pragma once
-// Where the benchmark programs, the bench sources and the scratch folder of one ./bench run are.
+// Where the benchmark programs, the bench sources and the scratch folder of one ./benchmark run
+// are.
 
 #include <filesystem>
 #include <string>

@@ -7,13 +7,23 @@
 
 #include <array>
 #include <cerrno>
+#include <iostream>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "steady_seconds.hpp"
 
 namespace tavno::bench {
 
-ChildRun run_child(const std::vector<std::string>& command) {
+namespace {
+
+struct Reaped {
+    ChildRun run;
+    long peak_kib = 0;
+};
+
+Reaped spawn_and_reap(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const auto& part : command) argv.push_back(const_cast<char*>(part.c_str()));
     argv.push_back(nullptr);
@@ -26,7 +36,8 @@ ChildRun run_child(const std::vector<std::string>& command) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
 
-    ChildRun run;
+    Reaped reaped;
+    ChildRun& run = reaped.run;
     run.spawned_at_s = steady_seconds();
     // posix_spawn, not fork: a forked child would start out with this process's pages, and its
     // peak memory would count them.
@@ -53,13 +64,31 @@ ChildRun run_child(const std::vector<std::string>& command) {
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
     run.seconds = steady_seconds() - run.spawned_at_s;
-    run.peak_kib = usage.ru_maxrss;
+    reaped.peak_kib = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string line;
         for (const auto& part : command) line += (line.empty() ? "" : " ") + part;
         throw std::runtime_error("failed: " + line);
     }
-    return run;
+    return reaped;
+}
+
+}  // namespace
+
+ChildRun run_child(const std::vector<std::string>& argv) { return spawn_and_reap(argv).run; }
+
+MeasuredRun run_measured(const std::string& measurer, const std::vector<std::string>& argv) {
+    std::vector<std::string> command = {measurer, "measure"};
+    command.insert(command.end(), argv.begin(), argv.end());
+    const auto figures = nlohmann::json::parse(run_child(command).output);
+    return {figures["seconds"], figures["peak_kib"]};
+}
+
+int measure_command(const std::vector<std::string>& argv) {
+    const Reaped reaped = spawn_and_reap(argv);
+    std::cout << nlohmann::json{{"seconds", reaped.run.seconds}, {"peak_kib", reaped.peak_kib}}
+              << '\n';
+    return 0;
 }
 
 }  // namespace tavno::bench

@@ -24,7 +24,7 @@ const char* const kOpenpyxlEveryRow =
 struct Samples {
     std::vector<double> seconds, peak_mib;
 
-    void add(const ChildRun& run) {
+    void add(const MeasuredRun& run) {
         seconds.push_back(run.seconds);
         peak_mib.push_back(run.peak_kib / 1024.0);
     }
@@ -34,6 +34,7 @@ struct Samples {
 
 void add_importer_figures(ResultsTable& table, const BenchSetup& setup) {
     const std::string importers = setup.program("tavno_importers_bench");
+    const std::string measurer = setup.program("tavno_bench");
     const auto folder = setup.scratch / "importers";
     std::filesystem::create_directories(folder);
     std::fprintf(stderr, "importers: writing the sheet and the texts\n");
@@ -43,11 +44,12 @@ void add_importer_figures(ResultsTable& table, const BenchSetup& setup) {
     Samples rows, openpyxl, command, utf8, cp949;
     for (int run = 0; run < kRuns; ++run) {
         std::fprintf(stderr, "importers: run %d of %d\n", run + 1, kRuns);
-        rows.add(run_child({importers, "sheet-rows", sheet}));
-        openpyxl.add(run_child({kPython, "-c", kOpenpyxlEveryRow, sheet}));
-        command.add(run_child({importers, "sheet-command", sheet}));
-        utf8.add(run_child({importers, "text-command", folder / "serials_utf8.txt"}));
-        cp949.add(run_child({importers, "text-command", folder / "serials_cp949.txt"}));
+        rows.add(run_measured(measurer, {importers, "sheet-rows", sheet}));
+        openpyxl.add(run_measured(measurer, {kPython, "-c", kOpenpyxlEveryRow, sheet}));
+        command.add(run_measured(measurer, {importers, "sheet-command", sheet}));
+        utf8.add(run_measured(measurer, {importers, "text-command", folder / "serials_utf8.txt"}));
+        cp949.add(
+            run_measured(measurer, {importers, "text-command", folder / "serials_cp949.txt"}));
     }
 
     table.section("Importers (reference: python3-openpyxl, read-only); whole processes");

@@ -1,4 +1,4 @@
-// The importers' side of ./bench: writes a 100,000-row meter sheet and a 50 MB serial text (in
+// The importers' side of ./benchmark: writes a 100,000-row meter sheet and a 50 MB serial text (in
 // UTF-8 and in code page 949), and reads them as the window's commands do, one way per process
 // so that tavno_bench can time each one and take its peak memory. Exits non-zero when a read
 // finds other than what was written.

@@ -1,5 +1,5 @@
 #pragma once
-// The one table ./bench prints: a figure, our median, the reference's median and their ratio.
+// The one table ./benchmark prints: a figure, our median, the reference's median and their ratio.
 
 #include <string>
 #include <vector>

@@ -46,8 +46,8 @@ void add_window_figures(ResultsTable& table, const BenchSetup& setup) {
     table.add("10,000 rows: one _refresh_jobs_tree and its repaint", Unit::milliseconds, refresh);
     table.add("10,000 rows: one pump applying 10,000 results, and its repaint", Unit::milliseconds,
               pump);
-    table.add("10,000 rows: longest event-loop stall, a run reporting 1,000 rows/s",
-              Unit::milliseconds, stall);
+    table.add("10,000 rows: longest loop stall, a run reporting 1,000 rows/s", Unit::milliseconds,
+              stall);
 }
 
 }  // namespace tavno::bench
