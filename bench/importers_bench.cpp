@@ -1,13 +1,13 @@
-// Reading a 100,000-row meter sheet with our reader and with python3-openpyxl in read-only
-// mode (what a user might otherwise reach for), and finding the serials of a 50 MB text file.
-// Every measurement runs in a fresh process of its own, so each peak memory is its own.
+// The importers' side of ./benchmark: writes a 100,000-row meter sheet and a 50 MB serial text (in
+// UTF-8 and in code page 949), and reads them as the window's commands do, one way per process
+// so that tavno_bench can time each one and take its peak memory. Exits non-zero when a read
+// finds other than what was written.
+//
+//   tavno_importers_bench generate FOLDER
+//   tavno_importers_bench sheet-rows SHEET       every row of the active sheet
+//   tavno_importers_bench sheet-command SHEET    the whole load command (job records)
+//   tavno_importers_bench text-command TEXT      the serials of a text file
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,43 +29,6 @@ namespace {
 constexpr int kSheetRows = 100000;
 constexpr size_t kTextBytes = size_t{50} << 20;
 constexpr int kDistinctTextSerials = 20000;
-
-struct Measurement {
-    double seconds;
-    long peak_kib;
-};
-
-// A child's peak memory counts the process it started from, so this one stays small: it spawns
-// (never forks) and leaves writing the big input files to a child as well.
-Measurement measure_once(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const auto& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return {0, 0};
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::printf("  (%s failed)\n", command[1].c_str());
-    return {elapsed.count(), usage.ru_maxrss};
-}
-
-// The machine is shared: the fastest of three runs is the one least disturbed.
-Measurement measure(const std::vector<std::string>& command) {
-    Measurement best = measure_once(command);
-    for (int run = 1; run < 3; ++run) {
-        const Measurement next = measure_once(command);
-        if (next.seconds < best.seconds) best = next;
-    }
-    return best;
-}
-
-void report(const char* what, const Measurement& m) {
-    std::printf("%-52s %7.3f s %8.1f MiB\n", what, m.seconds, m.peak_kib / 1024.0);
-}
 
 std::string serial_of(int i) {
     char serial[16];
@@ -125,39 +88,13 @@ int run_one(const std::string& mode, const std::string& path) {
     return 2;
 }
 
-const char* const kOpenpyxlRead =
-    "import sys, openpyxl\n"
-    "wb = openpyxl.load_workbook(sys.argv[1], read_only=True, data_only=True)\n"
-    "rows = sum(1 for _ in wb.active.iter_rows(values_only=True))\n"
-    "wb.close()\n"
-    "sys.exit(0 if rows == 100001 else 1)\n";
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3) return run_one(argv[1], argv[2]);
-
-    const std::string self = fs::canonical("/proc/self/exe");
-    const fs::path folder = fs::temp_directory_path() / "tavno_importers_bench";
-    fs::create_directories(folder);
-    const std::string sheet = folder / "meters_100k.xlsx";
-    const std::string utf8_text = folder / "serials_utf8.txt";
-    const std::string cp949_text = folder / "serials_cp949.txt";
-    measure_once({self, "generate", folder});
-    std::printf("sheet: %d data rows, %.1f MiB on disk\n", kSheetRows,
-                fs::file_size(sheet) / 1048576.0);
-    std::printf("text: %.1f MiB UTF-8, %.1f MiB code page 949, %d distinct serials\n\n",
-                fs::file_size(utf8_text) / 1048576.0, fs::file_size(cp949_text) / 1048576.0,
-                kDistinctTextSerials);
-
-    report("ours: every row of the active sheet", measure({self, "sheet-rows", sheet}));
-    report("ours: whole load command (100,000 job records)",
-           measure({self, "sheet-command", sheet}));
-    report("python3-openpyxl: import only (start-up)",
-           measure({"/usr/bin/python3", "-c", "import openpyxl"}));
-    report("python3-openpyxl read-only: every row",
-           measure({"/usr/bin/python3", "-c", kOpenpyxlRead, sheet}));
-    report("ours: serials of the 50 MB UTF-8 file", measure({self, "text-command", utf8_text}));
-    report("ours: serials of the code page 949 file", measure({self, "text-command", cp949_text}));
-    fs::remove_all(folder);
+    std::fprintf(stderr,
+                 "usage: %s generate FOLDER | sheet-rows SHEET | sheet-command SHEET | "
+                 "text-command TEXT\n",
+                 argv[0]);
+    return 2;
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs whichever of the project's Debian packages are missing. Needs root or sudo.
+# Installs whichever of the project's Debian packages, and of the packages named as arguments,
+# are missing. Needs root or sudo.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 mapfile -t wanted < <(grep -v '^\s*\(#\|$\)' "$here/packages.txt")
+wanted+=("$@")
 missing=()
 for pkg in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)

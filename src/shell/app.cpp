@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -128,7 +129,11 @@ void App::_run_async(Task task) {
 
 void App::_drain_logs() {
     bool refresh_needed = false;
-    while (auto line = log_queue->try_take()) _append_log(QString::fromStdString(*line));
+    // The pump's lines go in as one block: appending and scrolling once per line stalls the
+    // window when a run logs quickly.
+    QStringList lines;
+    while (auto line = log_queue->try_take()) lines << QString::fromStdString(*line);
+    if (!lines.isEmpty()) _append_log(lines.join(QLatin1Char('\n')));
 
     while (auto result = job_result_queue->try_take()) {
         // A run's result follows its row wherever it moved; a deleted row's result is dropped.

@@ -88,6 +88,7 @@ public:
     void _run_async(Task task);
     void _start_task_worker();
     void _drain_logs();
+    // Appends one line, or a block of lines joined by line breaks, and scrolls to the end.
     void _append_log(const QString& line);
     void _load_defaults();
     // The window-close hook: releases the browser on this thread before the window goes.

@@ -1,0 +1,61 @@
+// ./benchmark: every benchmark of the program in one run, printed as one table.
+// Each measured program runs in its own process, ours and the reference's taking turns.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string_view>
+
+#include "bench_setup.hpp"
+#include "child_process.hpp"
+#include "driver_figures.hpp"
+#include "importer_figures.hpp"
+#include "job_run_figures.hpp"
+#include "results_table.hpp"
+#include "window_figures.hpp"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    using namespace tavno::bench;
+    if (argc > 2 && std::string_view(argv[1]) == "measure")
+        return measure_command({argv + 2, argv + argc});
+    const BenchSetup setup{
+        fs::canonical("/proc/self/exe").parent_path(),
+        TAVNO_BENCH_SOURCES,
+        fs::temp_directory_path() / ("tavno-bench-" + std::to_string(::getpid())),
+    };
+    fs::create_directories(setup.scratch);
+    // Qt wants its runtime folder private.
+    fs::permissions(setup.scratch, fs::perms::owner_all, fs::perm_options::replace);
+    // Chromium's crash handler and profile helpers write below HOME and the XDG folders, Qt
+    // keeps its runtime files in XDG_RUNTIME_DIR, and the automation writes its session file to
+    // the working folder: all of it goes to the scratch folder.
+    for (const char* variable :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+        ::setenv(variable, setup.scratch.c_str(), 1);
+    fs::current_path(setup.scratch);
+
+    ResultsTable table;
+    int status = 0;
+    try {
+        add_driver_figures(table, setup);
+        add_job_run_figures(table, setup);
+        add_window_figures(table, setup);
+        add_importer_figures(table, setup);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "benchmark stopped: %s\n", e.what());
+        status = 1;
+    }
+    std::printf(
+        "\nMedians of %d runs; ours and the reference take turns. ratio = ours / "
+        "reference (below 1: we are faster or smaller).\n",
+        kRuns);
+    table.print();
+    fs::current_path(setup.scratch.parent_path());
+    fs::remove_all(setup.scratch);
+    return status;
+}
