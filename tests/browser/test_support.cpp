@@ -95,8 +95,10 @@ int count_processes_with(const std::string& needle) {
     const std::string cmd = "pgrep -f -c -- '" + pattern + "'";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return -1;
-    int n = 0;
-    if (std::fscanf(p, "%d", &n) != 1) n = 0;
+    // pgrep prints a count even when nothing matches; no count means no pgrep, which must not
+    // pass for "nothing left running".
+    int n = -1;
+    if (std::fscanf(p, "%d", &n) != 1) n = -1;
     ::pclose(p);
     return n;
 }

@@ -3,11 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 
 #include "browser/cdp.hpp"
+#include "test_support.hpp"
 
 namespace tavno::testing {
 
@@ -97,13 +95,6 @@ std::vector<ReportedResult> PortalFixture::results() const {
     return results_;
 }
 
-int PortalFixture::running_browsers() {
-    std::array<char, 256> buffer{};
-    FILE* pipe = ::popen("pgrep -f 'tavno-cd[p]-' | wc -l", "r");
-    if (!pipe) return -1;
-    const char* read = std::fgets(buffer.data(), buffer.size(), pipe);
-    ::pclose(pipe);
-    return read ? std::atoi(buffer.data()) : -1;
-}
+int PortalFixture::running_browsers() { return cdp::test::count_processes_with("tavno-cdp-"); }
 
 }  // namespace tavno::testing
