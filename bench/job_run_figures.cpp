@@ -23,7 +23,7 @@ void add_job_run_figures(ResultsTable& table, const BenchSetup& setup) {
     }
     table.section("Job run on the test portal, one row (search, form, 2 saves, completion)");
     table.add("total", Unit::milliseconds, totals);
-    table.add("fixed waits it prescribes (counted from the row's log lines)", Unit::milliseconds,
+    table.add("the run's fixed waits (counted from the row's log lines)", Unit::milliseconds,
               waits);
     table.add("own cost (total - waits) against those waits", Unit::milliseconds, own_cost, waits);
 }

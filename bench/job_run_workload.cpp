@@ -1,5 +1,5 @@
 // The job run on the test portal, row by row: how long each row takes, and how much of that
-// is the fixed waits the behaviour prescribes (read off the row's log lines). Prints one JSON
+// is the run's fixed waits (read off the row's log lines). Prints one JSON
 // line: {"rows": [{"total_ms": …, "waits_ms": …}, …]}.
 //
 //   tavno_job_run_bench ROWS

@@ -10,10 +10,10 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    tavno::_configure_driver_browsers_path(
-        QCoreApplication::applicationDirPath().toStdString());
+    tavno::_configure_driver_browsers_path(QCoreApplication::applicationDirPath().toStdString());
     QMainWindow root;
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) application.setStyle(style);
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+        application.setStyle(style);
 
     // Qt's own dialogs and buttons speak Korean like the rest of the window.
     QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));

@@ -37,7 +37,8 @@ ConfigRecord build_config(const std::vector<ConfigField>& fields) {
         }
         const std::string& text = std::get<std::string>(value);
         if (key == "slow_mo_ms" || key == "default_timeout_ms")
-            config[key] = text.empty() ? (key == "slow_mo_ms" ? 0 : 15000) : parse_whole_number(text);
+            config[key] =
+                text.empty() ? (key == "slow_mo_ms" ? 0 : 15000) : parse_whole_number(text);
         else
             config[key] = text;
     }

@@ -26,13 +26,26 @@ bool is_readonly_job_key(std::string_view key) {
 
 const JobRecord& AUTO_JOB_DEFAULTS() {
     static const JobRecord defaults = {
-        {"job_stb_time", ""}, {"pur_job_time", ""},  {"use_auto_calc", true},
-        {"visit_type", METER_CHECK}, {"act_cat", ""}, {"vis_cat", ""},
-        {"vis_obj", ""},      {"handle", "미터 확인"}, {"file1", ""},
-        {"file2", ""},        {"file3", ""},         {"p_code", ""},
-        {"c_code", ""},       {"r_code", ""},        {"d_code", ""},
-        {"t_code", ""},       {"complete_submit", false}, {"c_meter", "0"},
-        {"b_meter", "0"},     {"result_msg", ""},
+        {"job_stb_time", ""},
+        {"pur_job_time", ""},
+        {"use_auto_calc", true},
+        {"visit_type", METER_CHECK},
+        {"act_cat", ""},
+        {"vis_cat", ""},
+        {"vis_obj", ""},
+        {"handle", "미터 확인"},
+        {"file1", ""},
+        {"file2", ""},
+        {"file3", ""},
+        {"p_code", ""},
+        {"c_code", ""},
+        {"r_code", ""},
+        {"d_code", ""},
+        {"t_code", ""},
+        {"complete_submit", false},
+        {"c_meter", "0"},
+        {"b_meter", "0"},
+        {"result_msg", ""},
     };
     return defaults;
 }

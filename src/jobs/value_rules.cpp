@@ -37,15 +37,15 @@ bool is_empty_value(const nlohmann::ordered_json& v) {
 // Unicode white space as UTF-8 sequences, so trimming also drops the ideographic space that
 // Korean input methods produce.
 constexpr std::string_view kWideSpaces[] = {
-    "\xC2\xA0",          // no-break space
-    "\xC2\x85",          // next line
-    "\xE1\x9A\x80",      // ogham space mark
+    "\xC2\xA0",      // no-break space
+    "\xC2\x85",      // next line
+    "\xE1\x9A\x80",  // ogham space mark
     "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
     "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89",
-    "\xE2\x80\x8A",      // en quad .. hair space
+    "\xE2\x80\x8A",                  // en quad .. hair space
     "\xE2\x80\xA8", "\xE2\x80\xA9",  // line and paragraph separators
     "\xE2\x80\xAF", "\xE2\x81\x9F",  // narrow no-break and medium mathematical space
-    "\xE3\x80\x80",      // ideographic space
+    "\xE3\x80\x80",                  // ideographic space
 };
 
 bool is_ascii_space(char c) {
@@ -98,9 +98,9 @@ long long parse_whole_number(std::string_view text) {
         negative = digits.front() == '-';
         digits.remove_prefix(1);
     }
-    const bool all_digits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+    const bool all_digits =
+        !digits.empty() &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!all_digits) throw std::runtime_error("정수가 아닌 값입니다: '" + std::string(text) + "'");
     long long magnitude = 0;
     auto [_, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);

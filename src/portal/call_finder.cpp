@@ -70,7 +70,9 @@ std::optional<PageMetrics> page_metrics(cdp::Page& page) {
 // The same match the page's filter makes, on the card's text as read here.
 bool contains_serial(const std::string& upper_text, const std::string& upper_serial) {
     size_t from = 0;
-    const auto is_token_char = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    const auto is_token_char = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
     while ((from = upper_text.find(upper_serial, from)) != std::string::npos) {
         const size_t end = from + upper_serial.size();
         const bool clean_start = from == 0 || !is_token_char(upper_text[from - 1]);
@@ -189,8 +191,8 @@ bool TavnoAutomation::_try_click_start_work_for_visible_serial(const std::string
                 if (!contains_serial(text, upper_serial)) continue;
                 const auto tokens = _extract_serials_from_text(text);
                 if (std::find(tokens.begin(), tokens.end(), upper_serial) == tokens.end()) continue;
-                const bool single_token_kind = std::string_view(kind) == "li" ||
-                                               std::string_view(kind) == "article";
+                const bool single_token_kind =
+                    std::string_view(kind) == "li" || std::string_view(kind) == "article";
                 if (single_token_kind && tokens.size() != 1) continue;
 
                 const cdp::Locator scopes[] = {card, card.locator("xpath=..").first(),
@@ -198,8 +200,9 @@ bool TavnoAutomation::_try_click_start_work_for_visible_serial(const std::string
                 for (const auto& scope : scopes) {
                     for (const char* role : {"link", "button"}) {
                         try {
-                            scope.get_by_role(role, std::string("Start Work")).first().click(
-                                kStartWorkClickMs);
+                            scope.get_by_role(role, std::string("Start Work"))
+                                .first()
+                                .click(kStartWorkClickMs);
                         } catch (const std::exception&) {
                             continue;
                         }

@@ -34,10 +34,9 @@ void TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector
         log(std::string("세션 저장 스킵/실패: ") + e.what());
     }
 
-    const std::string call_list_url =
-        config.is_object() && config.contains("call_list_url")
-            ? value_text(config["call_list_url"])
-            : value_text(DEFAULT_CONFIG()["call_list_url"]);
+    const std::string call_list_url = config.is_object() && config.contains("call_list_url")
+                                          ? value_text(config["call_list_url"])
+                                          : value_text(DEFAULT_CONFIG()["call_list_url"]);
     page->goto_url(call_list_url);
     log("My Call List 이동: " + call_list_url);
 

@@ -22,10 +22,14 @@ constexpr int kSaves = 2;
 
 // The same eight rungs serve the save button and the completion button.
 std::vector<std::string> button_ladder(const std::string& id) {
-    return {"div.tail_btn button#" + id + ":visible", "div.tail_btn #" + id + ":visible",
-            "button#" + id + ":visible",             "#" + id + ":visible",
-            "div.tail_btn button#" + id,             "div.tail_btn #" + id,
-            "button#" + id,                          "#" + id};
+    return {"div.tail_btn button#" + id + ":visible",
+            "div.tail_btn #" + id + ":visible",
+            "button#" + id + ":visible",
+            "#" + id + ":visible",
+            "div.tail_btn button#" + id,
+            "div.tail_btn #" + id,
+            "button#" + id,
+            "#" + id};
 }
 
 constexpr const char* kSaveFallbackScript =
@@ -98,7 +102,8 @@ void TavnoAutomation::_fill_signature_text(const std::string& confirmer) {
     }
 
     bool filled = false;
-    for (const char* selector : {"div.sign_box textarea[name='cus_iden']", "textarea[name='cus_iden']"}) {
+    for (const char* selector :
+         {"div.sign_box textarea[name='cus_iden']", "textarea[name='cus_iden']"}) {
         const cdp::Locator input = p.locator(selector).first();
         try {
             try {
@@ -114,7 +119,8 @@ void TavnoAutomation::_fill_signature_text(const std::string& confirmer) {
         }
     }
     if (!filled) {
-        for (const auto& name : {std::optional<std::string>("확인자를 입력하세요"), std::optional<std::string>()}) {
+        for (const auto& name :
+             {std::optional<std::string>("확인자를 입력하세요"), std::optional<std::string>()}) {
             try {
                 p.get_by_role("textbox", name).first().fill(confirmer);
                 filled = true;
@@ -217,8 +223,9 @@ std::string TavnoAutomation::_collect_submit_button_diagnostics() {
         const auto picked_text = result.find("pickedText");
         return "btn_submit 전체=" + json_or_empty(result, "totalBtnSubmit") +
                " visible=" + json_or_empty(result, "visibleBtnSubmit") + ", 버튼텍스트='" +
-               (picked_text != result.end() && picked_text->is_string() ? picked_text->get<std::string>()
-                                                                        : std::string()) +
+               (picked_text != result.end() && picked_text->is_string()
+                    ? picked_text->get<std::string>()
+                    : std::string()) +
                "', disabled=" + json_or_empty(result, "pickedDisabled") +
                ", btnRect=" + json_or_empty(result, "pickedRect") +
                ", tailRect=" + json_or_empty(result, "tailRect") +

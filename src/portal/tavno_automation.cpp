@@ -87,7 +87,8 @@ cdp::Page& TavnoAutomation::current_page() const {
 std::unique_ptr<cdp::Browser> TavnoAutomation::_launch_chromium_with_fallback(
     const ConfigRecord& config) {
     cdp::LaunchOptions options;
-    options.headless = config.is_object() && config.contains("headless") && value_flag(config["headless"]);
+    options.headless =
+        config.is_object() && config.contains("headless") && value_flag(config["headless"]);
     options.slow_mo_ms = whole_number_or(config, "slow_mo_ms", 0);
 
     const std::string own_label = std::string(BROWSER_DRIVER_NAME) + " Chromium";

@@ -24,9 +24,10 @@ class Page;
 namespace tavno {
 
 class TavnoAutomation {
-public:
+  public:
     using Logger = std::function<void(const std::string&)>;
-    using JobResultReporter = std::function<void(int row_index, bool ok, const std::string& message)>;
+    using JobResultReporter =
+        std::function<void(int row_index, bool ok, const std::string& message)>;
 
     explicit TavnoAutomation(Logger logger, JobResultReporter job_result_reporter = {});
     // Releases whatever is still open, so no browser outlives the program.
@@ -57,7 +58,7 @@ public:
     // The window-side normalization without the default attachment.
     static JobRecord _normalize_job(const JobRecord& job);
 
-private:
+  private:
     // All of these expect _lock to be held by the caller.
     void _open_browser_page(const ConfigRecord& config, bool use_saved_session = false);
     std::unique_ptr<cdp::Browser> _launch_chromium_with_fallback(const ConfigRecord& config);

@@ -25,16 +25,17 @@ constexpr int kPumpPeriodMs = 150;
 
 // Runs the window-close hook before the main window accepts the close.
 class CloseHook : public QObject {
-public:
-    CloseHook(QObject* parent, std::function<void()> hook) : QObject(parent), hook_(std::move(hook)) {}
+  public:
+    CloseHook(QObject* parent, std::function<void()> hook)
+        : QObject(parent), hook_(std::move(hook)) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Close) run_guarded(hook_);
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     std::function<void()> hook_;
 };
 
@@ -75,16 +76,16 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts_in,
       task_queue(std::make_shared<TaskQueue>()),
       running_rows(std::make_shared<RunningRows>()),
       prompts(prompts_in ? std::move(prompts_in) : std::make_unique<QtPrompts>(root)),
-      credential_store(credential_store_in
-                           ? std::move(credential_store_in)
-                           : std::make_unique<storage::KeychainCredentialStore>()) {
+      credential_store(credential_store_in ? std::move(credential_store_in)
+                                           : std::make_unique<storage::KeychainCredentialStore>()) {
     root->setWindowTitle(QStringLiteral("Tavno 자동화 GUI"));
     root->resize(1200, 820);
 
     // The callbacks hold the queues, not the App, so a late log line from the worker is safe.
     automation = std::make_unique<TavnoAutomation>(
         [logs = log_queue](const std::string& msg) { logs->put(format_log_line(msg)); },
-        [results = job_result_queue, rows = running_rows](int row, bool ok, const std::string& message) {
+        [results = job_result_queue, rows = running_rows](int row, bool ok,
+                                                          const std::string& message) {
             results->put(JobResult{row, ok, message, rows->id_of(row)});
         });
 
@@ -94,7 +95,8 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts_in,
 
     pump_timer_ = new QTimer(root);
     pump_timer_->setSingleShot(true);
-    QObject::connect(pump_timer_, &QTimer::timeout, root, [this] { run_guarded([this] { _drain_logs(); }); });
+    QObject::connect(pump_timer_, &QTimer::timeout, root,
+                     [this] { run_guarded([this] { _drain_logs(); }); });
     pump_timer_->start(kPumpPeriodMs);
 
     close_hook_ = new CloseHook(root, [this] { on_window_close(); });
@@ -118,8 +120,9 @@ void App::enqueue_job_result(int row_index, bool ok, std::optional<std::string> 
 }
 
 void App::_start_task_worker() {
-    worker = std::make_unique<TaskWorker>(
-        task_queue, [logs = log_queue](const std::string& line) { logs->put(format_log_line(line)); });
+    worker = std::make_unique<TaskWorker>(task_queue, [logs = log_queue](const std::string& line) {
+        logs->put(format_log_line(line));
+    });
 }
 
 void App::_run_async(Task task) {
@@ -180,7 +183,9 @@ void App::on_window_close() {
     automation->shutdown();
 }
 
-JobRecord App::_normalize_job(const JobRecord& job) const { return normalize_job(job, default_pdf_file3); }
+JobRecord App::_normalize_job(const JobRecord& job) const {
+    return normalize_job(job, default_pdf_file3);
+}
 
 ConfigRecord App::_get_config() {
     std::vector<ConfigField> fields;

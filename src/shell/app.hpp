@@ -48,18 +48,18 @@ struct JobResult {
 // The identities of the rows handed to the run that is going on, read by the worker as it
 // reports each row.
 class RunningRows {
-public:
+  public:
     void set(std::vector<JobList::RowId> ids);
     std::optional<JobList::RowId> id_of(int row_index) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<JobList::RowId> ids_;
 };
 
 // Field variables in the order the window creates them.
 class FieldVars {
-public:
+  public:
     FieldVar& add(const std::string& key, FieldVar var);
     FieldVar* find(const std::string& key);
     FieldVar& at(const std::string& key);
@@ -67,12 +67,12 @@ public:
     auto end() { return vars_.end(); }
     size_t size() const { return vars_.size(); }
 
-private:
+  private:
     std::vector<std::pair<std::string, FieldVar>> vars_;
 };
 
 class App {
-public:
+  public:
     // Builds the whole window on root; prompts default to real boxes and dialogs over root.
     // Builds the whole window on root. Prompts default to real boxes and dialogs over root, the
     // credential store to the desktop's keyring.
@@ -155,7 +155,7 @@ public:
     std::unique_ptr<Prompts> prompts;
     std::unique_ptr<storage::CredentialStore> credential_store;
 
-private:
+  private:
     void _build_ui();
     void _build_config_frame(QWidget* outer);
     void _build_jobs_frame(QWidget* outer);

@@ -50,7 +50,8 @@ void App::apply_batch_confirmer(bool silent) {
     _destroy_editor();
     if (jobs.empty()) {
         if (!silent)
-            prompts->warning(QStringLiteral("작업 없음"), QStringLiteral("작업 목록이 비어 있습니다."));
+            prompts->warning(QStringLiteral("작업 없음"),
+                             QStringLiteral("작업 목록이 비어 있습니다."));
         return;
     }
     const FieldVar* field = bulk_vars.find("batch_confirmer");
@@ -69,7 +70,8 @@ void App::_on_batch_confirmer_changed() {
 void App::apply_visit_type_bulk(const std::string& visit_type) {
     _destroy_editor();
     try {
-        VisitTypeChange result = force_visit_type_on_targets(jobs.records(), visit_type, default_pdf_file3);
+        VisitTypeChange result =
+            force_visit_type_on_targets(jobs.records(), visit_type, default_pdf_file3);
         jobs.update_all(std::move(result.jobs));
         _refresh_jobs_tree();
         enqueue_log(visit_type_log_line(result));
@@ -96,7 +98,8 @@ void App::load_serials_from_txt_files() {
     std::vector<std::string> paths;
     for (const QString& path : chosen) paths.push_back(path.toStdString());
     try {
-        SerialTextImport result = jobs_from_serial_text_files(paths, jobs.records(), default_pdf_file3);
+        SerialTextImport result =
+            jobs_from_serial_text_files(paths, jobs.records(), default_pdf_file3);
         jobs.assign(std::move(result.jobs));
         _refresh_jobs_tree();
         enqueue_log(serial_text_import_log_line(result));
@@ -110,7 +113,8 @@ void App::load_jobs_from_excel_file() {
                                          QStringLiteral("Excel (*.xlsx *.xlsm);;모든 파일 (*)"));
     if (!path) return;
     try {
-        ExcelImport result = jobs_from_excel_file(path->toStdString(), jobs.records(), default_pdf_file3);
+        ExcelImport result =
+            jobs_from_excel_file(path->toStdString(), jobs.records(), default_pdf_file3);
         jobs.assign(std::move(result.jobs));
         _refresh_jobs_tree();
         enqueue_log(excel_import_log_line(result));

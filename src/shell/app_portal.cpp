@@ -10,7 +10,8 @@ namespace tavno {
 void App::on_login() {
     const ConfigRecord config = _get_config();
     if (value_text(config["login_id"]).empty() || value_text(config["login_password"]).empty()) {
-        prompts->warning(QStringLiteral("입력 필요"), QStringLiteral("아이디/비밀번호를 입력하세요."));
+        prompts->warning(QStringLiteral("입력 필요"),
+                         QStringLiteral("아이디/비밀번호를 입력하세요."));
         return;
     }
     _run_async([automation = automation.get(), config] {

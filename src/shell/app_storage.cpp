@@ -44,7 +44,8 @@ void App::on_load_config() {
                                          QStringLiteral("JSON (*.json);;모든 파일 (*)"));
     if (!path) return;
     try {
-        storage::LoadedSettings loaded = storage::load_settings_file(path->toStdString(), default_pdf_file3);
+        storage::LoadedSettings loaded =
+            storage::load_settings_file(path->toStdString(), default_pdf_file3);
         for (const auto& [key, value] : loaded.fields) {
             FieldVar* var = vars.find(key);
             if (!var) continue;
@@ -65,7 +66,8 @@ void App::on_save_credentials() {
     const std::string path = storage::_credentials_file_path();
     try {
         storage::save_account(path, vars.at("login_id").get_text().toStdString(),
-                              vars.at("login_password").get_text().toStdString(), *credential_store);
+                              vars.at("login_password").get_text().toStdString(),
+                              *credential_store);
         enqueue_log(storage::account_saved_line(path));
     } catch (const storage::Refusal& refusal) {
         show_box(refusal.box());

@@ -62,7 +62,7 @@ QFont log_font() {
 
 // A read-only text pane that asks for a fixed number of text lines.
 class LogPane : public QPlainTextEdit {
-public:
+  public:
     explicit LogPane(int lines) : lines_(lines) {}
     QSize sizeHint() const override {
         const int height = fontMetrics().lineSpacing() * lines_ + 2 * frameWidth() +
@@ -70,7 +70,7 @@ public:
         return {QPlainTextEdit::sizeHint().width(), height};
     }
 
-private:
+  private:
     int lines_;
 };
 
@@ -146,8 +146,8 @@ void App::_build_config_frame(QWidget* outer) {
     grid->addWidget(note, 4, 0, 1, 7, Qt::AlignLeft);
 }
 
-void App::_add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key, int group,
-                          int width, const QString& initial) {
+void App::_add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key,
+                          int group, int width, const QString& initial) {
     grid->addWidget(new QLabel(label), 0, 2 * group, Qt::AlignLeft | Qt::AlignVCenter);
     auto* entry = new QLineEdit;
     entry->setObjectName(QString::fromStdString(key));
@@ -169,13 +169,16 @@ void App::_build_jobs_frame(QWidget* outer) {
 
     auto* commands = new QHBoxLayout;
     commands->setSpacing(8);
-    add_button(commands, QStringLiteral("TXT 시리얼 불러오기"), [this] { load_serials_from_txt_files(); });
+    add_button(commands, QStringLiteral("TXT 시리얼 불러오기"),
+               [this] { load_serials_from_txt_files(); });
     add_button(commands, QStringLiteral("엑셀 불러오기"), [this] { load_jobs_from_excel_file(); });
-    add_button(commands, QStringLiteral("첨부파일3 PDF 선택"), [this] { select_default_pdf_file3(); });
+    add_button(commands, QStringLiteral("첨부파일3 PDF 선택"),
+               [this] { select_default_pdf_file3(); });
     add_button(commands, QStringLiteral("빈 행 추가"), [this] { add_blank_row(); });
     add_button(commands, QStringLiteral("선택 행 삭제"), [this] { on_delete_job(); });
     add_button(commands, QStringLiteral("선택 행 복사"), [this] { duplicate_selected_row(); });
-    add_button(commands, QStringLiteral("엑셀 샘플 다운로드"), [this] { save_excel_sample_template(); });
+    add_button(commands, QStringLiteral("엑셀 샘플 다운로드"),
+               [this] { save_excel_sample_template(); });
     commands->addStretch(1);
     column->addLayout(commands);
 
@@ -188,8 +191,10 @@ void App::_build_jobs_frame(QWidget* outer) {
                     QStringLiteral("13:00"));
     _add_bulk_entry(time_row, QStringLiteral("총 이동시간(분)"), "batch_total_move_min", 2, 8,
                     QStringLiteral("60"));
-    _add_bulk_entry(time_row, QStringLiteral("총 작업시간(분, 선택)"), "batch_total_work_min", 3, 12);
-    grid_button(time_row, QStringLiteral("시간 자동분배 적용"), 8, [this] { apply_bulk_time_distribution(); });
+    _add_bulk_entry(time_row, QStringLiteral("총 작업시간(분, 선택)"), "batch_total_work_min", 3,
+                    12);
+    grid_button(time_row, QStringLiteral("시간 자동분배 적용"), 8,
+                [this] { apply_bulk_time_distribution(); });
     time_row->setColumnStretch(9, 1);
     column->addLayout(time_row);
 
@@ -197,9 +202,12 @@ void App::_build_jobs_frame(QWidget* outer) {
     auto* confirmer_row = new QGridLayout;
     confirmer_row->setHorizontalSpacing(8);
     _add_bulk_entry(confirmer_row, QStringLiteral("확인자 일괄 입력"), "batch_confirmer", 0, 16);
-    grid_button(confirmer_row, QStringLiteral("확인자 전체 적용"), 2, [this] { apply_batch_confirmer(false); });
-    grid_button(confirmer_row, QStringLiteral("미터확인"), 3, [this] { apply_visit_type_bulk("미터확인"); });
-    grid_button(confirmer_row, QStringLiteral("예방점검"), 4, [this] { apply_visit_type_bulk("예방점검"); });
+    grid_button(confirmer_row, QStringLiteral("확인자 전체 적용"), 2,
+                [this] { apply_batch_confirmer(false); });
+    grid_button(confirmer_row, QStringLiteral("미터확인"), 3,
+                [this] { apply_visit_type_bulk("미터확인"); });
+    grid_button(confirmer_row, QStringLiteral("예방점검"), 4,
+                [this] { apply_visit_type_bulk("예방점검"); });
     confirmer_row->setColumnStretch(5, 1);
     column->addLayout(confirmer_row);
 

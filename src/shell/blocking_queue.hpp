@@ -10,7 +10,7 @@ namespace tavno {
 
 template <typename T>
 class BlockingQueue {
-public:
+  public:
     void put(T item) {
         {
             std::lock_guard lock(mutex_);
@@ -40,7 +40,7 @@ public:
         items_.clear();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<T> items_;

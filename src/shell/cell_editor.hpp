@@ -7,15 +7,15 @@ namespace tavno {
 // The one-line editor placed over a table cell: Enter stores, Escape drops, focus loss stores.
 class CellEditor : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit CellEditor(QWidget* parent) : QLineEdit(parent) {}
 
-signals:
+  signals:
     void commit_requested();
     void cancel_requested();
     void focus_lost();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 };

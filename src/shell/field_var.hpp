@@ -8,7 +8,7 @@
 namespace tavno {
 
 class FieldVar {
-public:
+  public:
     static FieldVar text(QString initial = {});
     static FieldVar flag(bool initial);
 
@@ -23,7 +23,7 @@ public:
     bool get_flag() const { return flag_; }
     void set_flag(bool value) { flag_ = value; }
 
-private:
+  private:
     bool is_flag_ = false;
     bool flag_ = false;
     QString text_;

@@ -12,7 +12,7 @@
 namespace tavno {
 
 class JobList {
-public:
+  public:
     using RowId = std::uint64_t;
 
     size_t size() const { return ids_.size(); }
@@ -36,7 +36,7 @@ public:
     std::vector<RowId> ids() const { return ids_; }
     std::optional<size_t> position_of(RowId id) const;
 
-private:
+  private:
     RowId next_id() { return ++last_id_; }
 
     std::vector<JobRecord> records_;

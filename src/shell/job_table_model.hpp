@@ -9,7 +9,7 @@ namespace tavno {
 
 class JobTableModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit JobTableModel(const JobList& jobs, QObject* parent = nullptr);
 
     // The whole table is rebuilt from the job list; no row is ever updated on its own.
@@ -24,7 +24,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     const JobList& jobs_;
     int rebuild_count_ = 0;
 };

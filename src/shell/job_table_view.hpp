@@ -8,15 +8,15 @@ namespace tavno {
 // clicked row, so an editor opened then keeps the keyboard focus.
 class JobTableView : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit JobTableView(QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 
-signals:
+  signals:
     void left_pressed(QPoint viewport_pos);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 

@@ -9,7 +9,7 @@
 namespace tavno {
 
 class Prompts {
-public:
+  public:
     virtual ~Prompts() = default;
 
     virtual void warning(const QString& title, const QString& text) = 0;

@@ -9,7 +9,7 @@ namespace tavno {
 
 // Real boxes and dialogs, modal over the main window.
 class QtPrompts : public Prompts {
-public:
+  public:
     explicit QtPrompts(QWidget* parent) : parent_(parent) {}
 
     void warning(const QString& title, const QString& text) override;
@@ -19,7 +19,7 @@ public:
     std::optional<QString> save_file(const QString& title, const QString& suggested_name,
                                      const QString& filters) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
 };
 

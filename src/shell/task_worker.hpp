@@ -16,7 +16,7 @@ using Task = std::function<void()>;
 using TaskQueue = BlockingQueue<Task>;
 
 class TaskWorker {
-public:
+  public:
     using ErrorReporter = std::function<void(const std::string&)>;
 
     // Starts the thread at once. A task that throws is reported and the loop goes on.
@@ -31,7 +31,7 @@ public:
     // Queues the end of the loop behind the tasks already queued.
     void request_stop();
 
-private:
+  private:
     void run();
 
     std::shared_ptr<TaskQueue> queue_;

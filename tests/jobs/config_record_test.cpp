@@ -9,10 +9,9 @@ using namespace tavno;
 namespace {
 
 std::vector<ConfigField> fields(const std::string& slow_mo, const std::string& timeout) {
-    return {{"login_id", "kim"},         {"login_password", "pw"},
-            {"login_url", "u1"},         {"call_list_url", "u2"},
-            {"slow_mo_ms", slow_mo},     {"default_timeout_ms", timeout},
-            {"headless", false},         {"dry_run", true}};
+    return {{"login_id", "kim"},     {"login_password", "pw"}, {"login_url", "u1"},
+            {"call_list_url", "u2"}, {"slow_mo_ms", slow_mo},  {"default_timeout_ms", timeout},
+            {"headless", false},     {"dry_run", true}};
 }
 
 }  // namespace
@@ -24,10 +23,10 @@ TEST(ConfigRecord, DefaultsShareOneHostAndKeepTheirOrder) {
     EXPECT_EQ(keys, (std::vector<std::string>{"login_url", "call_list_url", "login_id",
                                               "login_password", "headless", "slow_mo_ms",
                                               "default_timeout_ms", "dry_run"}));
-    EXPECT_EQ(config["login_url"], "https://" + std::string(PORTAL_HOST) +
-                                       "/app/login.php?prev=%2Fapp%2F");
-    EXPECT_EQ(config["call_list_url"], "https://" + std::string(PORTAL_HOST) +
-                                           "/app/call_list_my.php");
+    EXPECT_EQ(config["login_url"],
+              "https://" + std::string(PORTAL_HOST) + "/app/login.php?prev=%2Fapp%2F");
+    EXPECT_EQ(config["call_list_url"],
+              "https://" + std::string(PORTAL_HOST) + "/app/call_list_my.php");
     EXPECT_EQ(SESSION_STATE_FILE, "tavno_cdp_storage_state.json");
 }
 

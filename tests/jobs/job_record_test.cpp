@@ -19,11 +19,11 @@ std::vector<std::string> keys_of(const JobRecord& job) {
 TEST(NormalizeJob, EmptyRowGetsEveryDefaultInOrder) {
     const JobRecord job = normalize_job(JobRecord::object());
     const std::vector<std::string> expected_keys = {
-        "job_stb_time", "pur_job_time", "use_auto_calc", "visit_type", "act_cat",
-        "vis_cat",      "vis_obj",      "handle",        "file1",      "file2",
-        "file3",        "p_code",       "c_code",        "r_code",     "d_code",
-        "t_code",       "complete_submit", "c_meter",    "b_meter",    "result_msg",
-        "serial_no",    "mov_time",     "arr_time",      "job_fin_time", "confirmer"};
+        "job_stb_time", "pur_job_time",    "use_auto_calc", "visit_type",   "act_cat",
+        "vis_cat",      "vis_obj",         "handle",        "file1",        "file2",
+        "file3",        "p_code",          "c_code",        "r_code",       "d_code",
+        "t_code",       "complete_submit", "c_meter",       "b_meter",      "result_msg",
+        "serial_no",    "mov_time",        "arr_time",      "job_fin_time", "confirmer"};
     EXPECT_EQ(keys_of(job), expected_keys);
     EXPECT_EQ(job["act_cat"], "기타");
     EXPECT_EQ(job["vis_cat"], "비서비스");
@@ -40,9 +40,12 @@ TEST(NormalizeJob, EmptyRowGetsEveryDefaultInOrder) {
 }
 
 TEST(NormalizeJob, ColumnValuesBecomeTextsAndFlagsBecomeBooleans) {
-    const JobRecord job = normalize_job(
-        {{"serial_no", 0}, {"mov_time", "0"}, {"c_meter", 8450}, {"b_meter", 12.0},
-         {"use_auto_calc", "false"}, {"complete_submit", 1}});
+    const JobRecord job = normalize_job({{"serial_no", 0},
+                                         {"mov_time", "0"},
+                                         {"c_meter", 8450},
+                                         {"b_meter", 12.0},
+                                         {"use_auto_calc", "false"},
+                                         {"complete_submit", 1}});
     EXPECT_EQ(job["serial_no"], "");
     EXPECT_EQ(job["mov_time"], "0");
     EXPECT_EQ(job["c_meter"], "8450");

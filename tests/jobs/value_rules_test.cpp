@@ -52,4 +52,3 @@ TEST(ValueRules, WholeNumbers) {
     for (const char* bad : {"", "   ", "1.5", "12a", "--5", "+", "1 2", "99999999999999999999"})
         EXPECT_THROW(parse_whole_number(bad), std::runtime_error) << bad;
 }
-

@@ -8,7 +8,6 @@ using namespace tavno::testing;
 
 namespace {
 
-
 std::string not_found(const std::string& serial) {
     return "실패: 시리얼 " + serial + " 항목(Start Work) 찾기 실패";
 }
@@ -16,7 +15,7 @@ std::string not_found(const std::string& serial) {
 }  // namespace
 
 class JobRun : public PortalFixture {
-protected:
+  protected:
     void log_in() {
         automation->prepare_login_page_and_fill_credentials(config());
         finish_login_by_hand(*automation);
@@ -36,14 +35,17 @@ protected:
 TEST_F(JobRun, ClosesEveryKindOfCardWithTheRowsValuesAndReportsEachRow) {
     site.set_list({3, ListLoading::more_button});
     site.add_call({.serial = "TV2640A001", .card = CardKind::dl});
-    site.add_call({.serial = "TV2640A002", .card = CardKind::tr, .start_work = StartWorkControl::button});
-    site.add_call({.serial = "TV3050B003", .card = CardKind::li, .start_work_place = StartWorkPlace::parent});
+    site.add_call(
+        {.serial = "TV2640A002", .card = CardKind::tr, .start_work = StartWorkControl::button});
+    site.add_call(
+        {.serial = "TV3050B003", .card = CardKind::li, .start_work_place = StartWorkPlace::parent});
     site.add_call({.serial = "TV3050B004",
                    .card = CardKind::article,
                    .start_work = StartWorkControl::button,
                    .start_work_place = StartWorkPlace::parent});
     site.add_call({.serial = "TV4520C005", .option_values_only = true});
-    site.add_call({.serial = "TV9999Z006", .extra_text = "접수번호 20240312001", .card = CardKind::li});
+    site.add_call(
+        {.serial = "TV9999Z006", .extra_text = "접수번호 20240312001", .card = CardKind::li});
     site.add_call({.serial = "TV7777X007"});
     site.add_call({.serial = "FILLER0008"});
     site.add_call({.serial = "FILLER0009"});
@@ -87,8 +89,10 @@ TEST_F(JobRun, ClosesEveryKindOfCardWithTheRowsValuesAndReportsEachRow) {
         EXPECT_EQ(by_row.at(row).message, "성공");
     }
     EXPECT_EQ(by_row.at(3).message, "실패: 시리얼 없음");
-    EXPECT_EQ(by_row.at(7).message, not_found("TV9999Z006")) << "an li card with two serials is not it";
-    EXPECT_EQ(by_row.at(8).message, not_found("TV7777X0")) << "a serial inside a longer run is not it";
+    EXPECT_EQ(by_row.at(7).message, not_found("TV9999Z006"))
+        << "an li card with two serials is not it";
+    EXPECT_EQ(by_row.at(8).message, not_found("TV7777X0"))
+        << "a serial inside a longer run is not it";
     EXPECT_EQ(by_row.at(9).message, not_found("NOPE0000"));
     EXPECT_TRUE(logged("[4] 시리얼번호 없음 - 건너뜀"));
     EXPECT_TRUE(logged("시리얼 항목 찾음: TV8888D010 (스크롤 탐색 4회)")) << "three 더보기 presses";
@@ -151,10 +155,12 @@ TEST_F(JobRun, UnansweredSaveFailsTheRowAndHiddenCompletionUsesTheScript) {
     const auto by_row = results_by_row();
     ASSERT_EQ(by_row.size(), 2u);
     const std::string& failure = by_row.at(0).message;
-    EXPECT_EQ(failure.rfind("실패: 확인(저장) 2회차 클릭 후 알림창이 뜨지 않음 / btn_submit 전체=1 visible=1, "
-                            "버튼텍스트='확인', disabled=false, btnRect={",
-                            0),
-              0u)
+    EXPECT_EQ(
+        failure.rfind(
+            "실패: 확인(저장) 2회차 클릭 후 알림창이 뜨지 않음 / btn_submit 전체=1 visible=1, "
+            "버튼텍스트='확인', disabled=false, btnRect={",
+            0),
+        0u)
         << failure;
     const CallRecord saved_once = site.call("TV1111S001");
     EXPECT_EQ(saved_once.saves, 2) << "the first save is not undone";

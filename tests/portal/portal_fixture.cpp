@@ -13,7 +13,7 @@ namespace {
 
 // Chromium's crash handler and profile helpers write below HOME and XDG folders.
 class QuietHome : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         home_ = std::filesystem::temp_directory_path() /
                 ("tavno-portal-home-" + std::to_string(::getpid()));
@@ -23,7 +23,7 @@ public:
     }
     void TearDown() override { std::filesystem::remove_all(home_); }
 
-private:
+  private:
     std::filesystem::path home_;
 };
 

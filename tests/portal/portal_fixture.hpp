@@ -23,7 +23,7 @@ struct ReportedResult {
 };
 
 class PortalFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -42,7 +42,7 @@ protected:
     std::unique_ptr<TavnoAutomation> automation;
     std::filesystem::path work_dir;
 
-private:
+  private:
     std::filesystem::path previous_dir_;
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;

@@ -9,8 +9,9 @@ using namespace tavno::testing;
 namespace {
 
 bool any_line_contains(const std::vector<std::string>& lines, const std::string& needle) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(needle) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(needle) != std::string::npos;
+    });
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ TEST_F(Session, LoginFallsBackToOwnChromiumAndTypesWithoutSubmitting) {
 
     cdp::Page* page = automation->open_page();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->evaluate("() => document.querySelector('input[name=passwd]').value"), "s3cret-비번");
+    EXPECT_EQ(page->evaluate("() => document.querySelector('input[name=passwd]').value"),
+              "s3cret-비번");
     EXPECT_TRUE(site.logins().empty()) << "nothing is submitted";
 
     automation->prepare_login_page_and_fill_credentials(config());
@@ -99,8 +101,9 @@ TEST_F(Session, CloseWithNothingOpenAndRunWithoutSessionFile) {
         automation->process_jobs(config(), {{{"serial_no", "TV2640A001"}}});
         FAIL() << "a run without a saved session must not start";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(),
-                     "저장된 로그인 세션이 없습니다. 먼저 로그인 후 '로그인 세션 저장'을 눌러주세요.");
+        EXPECT_STREQ(
+            e.what(),
+            "저장된 로그인 세션이 없습니다. 먼저 로그인 후 '로그인 세션 저장'을 눌러주세요.");
     }
     EXPECT_TRUE(results().empty());
     EXPECT_EQ(running_browsers(), 0);

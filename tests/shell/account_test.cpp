@@ -13,11 +13,12 @@ using namespace tavno;
 using namespace tavno::testing;
 
 class Account : public AppFixture {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("TAVNO_TEST_KEYRING"), nullptr) << "run through with-test-keyring.sh";
         previous_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() / ("tavno-account-" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tavno-account-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_);
         AppFixture::SetUp();
@@ -28,10 +29,9 @@ protected:
         std::filesystem::remove_all(dir_);
     }
 
-
     std::filesystem::path dir_;
 
-private:
+  private:
     std::filesystem::path previous_;
 };
 

@@ -22,7 +22,7 @@
 namespace tavno::testing {
 
 class AppFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { SetUpWindowOnly(); }
 
     // A new main window and App, as a start of the program makes them.
@@ -42,7 +42,8 @@ protected:
 
     // Processes events until the condition holds or a few seconds pass.
     static bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -24,7 +24,7 @@ std::vector<std::string> serials_of(const JobList& jobs) {
 }  // namespace
 
 class Commands : public AppFixture {
-protected:
+  protected:
     void SetUp() override {
         AppFixture::SetUp();
         temp = std::filesystem::temp_directory_path() /
@@ -36,7 +36,6 @@ protected:
         AppFixture::TearDown();
         std::filesystem::remove_all(temp);
     }
-
 
     std::filesystem::path temp;
 };
@@ -106,7 +105,8 @@ TEST_F(Commands, SerialFilesAndWorkbooksFillTheList) {
     const auto sample = temp / "tavno_meter_sample";
     prompts->file_answers.push_back(QString::fromStdString(sample.string()));
     click_button("엑셀 샘플 다운로드");
-    ASSERT_TRUE(std::filesystem::exists(sample.string() + ".xlsx")) << "the default extension is added";
+    ASSERT_TRUE(std::filesystem::exists(sample.string() + ".xlsx"))
+        << "the default extension is added";
 
     prompts->file_answers.push_back(QString::fromStdString(sample.string() + ".xlsx"));
     click_button("엑셀 불러오기");
@@ -114,7 +114,8 @@ TEST_F(Commands, SerialFilesAndWorkbooksFillTheList) {
     EXPECT_EQ(app->jobs.size(), 3u) << "the sample loads back as its three rows";
 
     const auto before = app->jobs.records();
-    prompts->file_answers.push_back(QString::fromStdString((kFixtures / "not_a_zip.xlsx").string()));
+    prompts->file_answers.push_back(
+        QString::fromStdString((kFixtures / "not_a_zip.xlsx").string()));
     click_button("엑셀 불러오기");
     ASSERT_EQ(prompts->boxes.size(), 1u);
     EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("엑셀 열기 실패"));
@@ -132,7 +133,9 @@ TEST_F(Commands, DefaultPdfFillsBlankAttachmentThree) {
 }
 
 TEST_F(Commands, SettingsFileRoundTripAndRefusal) {
-    set_jobs({{{"serial_no", "A0000001"}, {"custom", 7}}, {{"serial_no", "B0000002"}}, {{"serial_no", "C0000003"}}});
+    set_jobs({{{"serial_no", "A0000001"}, {"custom", 7}},
+              {{"serial_no", "B0000002"}},
+              {{"serial_no", "C0000003"}}});
     app->vars.at("login_id").set_text("tech01");
     app->vars.at("login_password").set_text("pw");
     const auto file = temp / "설정.json";
@@ -168,8 +171,9 @@ TEST_F(Commands, StartClearsResultsAndAResultFollowsItsRow) {
     // No browser and no session file here: the run ends at once with the worker's error line.
     ASSERT_TRUE(wait_until([&] {
         app->_drain_logs();
-        return log_messages().contains(QStringLiteral(
-            "오류: 저장된 로그인 세션이 없습니다. 먼저 로그인 후 '로그인 세션 저장'을 눌러주세요."));
+        return log_messages().contains(
+            QStringLiteral("오류: 저장된 로그인 세션이 없습니다. 먼저 로그인 후 '로그인 세션 "
+                           "저장'을 눌러주세요."));
     }));
 
     // A run reports rows by their place in the list it was given; meanwhile the first row is

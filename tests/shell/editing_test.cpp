@@ -20,7 +20,7 @@ constexpr int kResult = 10;
 }  // namespace
 
 class CellEditing : public AppFixture {
-protected:
+  protected:
     void SetUp() override {
         AppFixture::SetUp();
         root->activateWindow();
@@ -39,7 +39,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-
     void type_into_editor(const QString& text, Qt::Key finish) {
         ASSERT_NE(app->editor, nullptr);
         type_text(app->editor, text);
@@ -57,7 +56,8 @@ TEST_F(CellEditing, ClickOpensEditorOverTheCellWithItsTextSelectedAndEnterStores
     ASSERT_NE(app->editor, nullptr);
     EXPECT_EQ(app->editor->text(), QStringLiteral("확인E"));
     EXPECT_EQ(app->editor->selectedText(), QStringLiteral("확인E"));
-    EXPECT_EQ(app->editor->geometry(), app->jobs_tree->visualRect(app->jobs_model->index(4, kConfirmer)));
+    EXPECT_EQ(app->editor->geometry(),
+              app->jobs_tree->visualRect(app->jobs_model->index(4, kConfirmer)));
     EXPECT_EQ(QApplication::focusWidget(), app->editor.data());
 
     type_into_editor(QStringLiteral("  김철수 "), Qt::Key_Return);
@@ -83,7 +83,8 @@ TEST_F(CellEditing, NumberResultHeadingAndEmptyAreaOpenNoEditor) {
     click_cell(0, kResult);
     EXPECT_EQ(app->editor, nullptr);
 
-    const QPoint below_last_row(100, app->jobs_tree->visualRect(app->jobs_model->index(4, 1)).bottom() + 30);
+    const QPoint below_last_row(
+        100, app->jobs_tree->visualRect(app->jobs_model->index(4, 1)).bottom() + 30);
     QTest::mouseClick(app->jobs_tree->viewport(), Qt::LeftButton, {}, below_last_row);
     EXPECT_EQ(app->editor, nullptr);
 
@@ -98,7 +99,8 @@ TEST_F(CellEditing, ClearingCellsFollowsNormalization) {
     click_cell(2, kHandle);
     QTest::keyClick(app->editor, Qt::Key_Delete);
     type_into_editor({}, Qt::Key_Return);
-    EXPECT_EQ(app->jobs[2]["handle"], "미터 확인") << "the visit type's standard work text comes back";
+    EXPECT_EQ(app->jobs[2]["handle"], "미터 확인")
+        << "the visit type's standard work text comes back";
 
     click_cell(2, kColourMeter);
     QTest::keyClick(app->editor, Qt::Key_Delete);
@@ -140,8 +142,11 @@ TEST_F(CellEditing, RowCommandsAddCopyAndDelete) {
     EXPECT_EQ(app->jobs[1], app->jobs[2]);
     EXPECT_EQ(app->selected_job_index, 1);
 
-    set_jobs({{{"serial_no", "S1"}}, {{"serial_no", "S2"}}, {{"serial_no", "S3"}},
-              {{"serial_no", "S4"}}, {{"serial_no", "S5"}}});
+    set_jobs({{{"serial_no", "S1"}},
+              {{"serial_no", "S2"}},
+              {{"serial_no", "S3"}},
+              {{"serial_no", "S4"}},
+              {{"serial_no", "S5"}}});
     app->jobs_tree->selectRow(1);
     for (int i = 0; i < 3; ++i) click_button(QStringLiteral("선택 행 삭제"));
     ASSERT_EQ(app->jobs.size(), 2u);

@@ -15,7 +15,7 @@ struct ShownBox {
 };
 
 class ScriptedPrompts : public Prompts {
-public:
+  public:
     std::vector<ShownBox> boxes;
     std::deque<std::optional<QString>> file_answers;  // nullopt: the dialog was cancelled
     std::deque<QStringList> files_answers;
@@ -26,7 +26,9 @@ public:
     void error(const QString& title, const QString& text) override {
         boxes.push_back({QStringLiteral("error"), title, text});
     }
-    std::optional<QString> open_file(const QString&, const QString&) override { return next_file(); }
+    std::optional<QString> open_file(const QString&, const QString&) override {
+        return next_file();
+    }
     QStringList open_files(const QString&, const QString&) override {
         if (files_answers.empty()) return {};
         QStringList answer = files_answers.front();
@@ -37,7 +39,7 @@ public:
         return next_file();
     }
 
-private:
+  private:
     std::optional<QString> next_file() {
         if (file_answers.empty()) return std::nullopt;
         auto answer = file_answers.front();

@@ -29,14 +29,15 @@ TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
 
     QStringList frames;
     for (auto* box : root->findChildren<QGroupBox*>()) frames << box->title();
-    EXPECT_EQ(frames, (QStringList{"로그인 / 실행 설정", "작업 목록 (리스트에서 직접 입력/수정)", "로그"}));
+    EXPECT_EQ(frames,
+              (QStringList{"로그인 / 실행 설정", "작업 목록 (리스트에서 직접 입력/수정)", "로그"}));
 
     EXPECT_EQ(texts_of_buttons(root.get()),
               (QStringList{"로그인(아이디/비번만 입력)", "스타트", "계정 저장", "계정 불러오기",
                            "설정 저장", "설정 불러오기", "세션 종료", "로그인 세션 저장",
-                           "TXT 시리얼 불러오기", "엑셀 불러오기", "첨부파일3 PDF 선택", "빈 행 추가",
-                           "선택 행 삭제", "선택 행 복사", "엑셀 샘플 다운로드", "시간 자동분배 적용",
-                           "확인자 전체 적용", "미터확인", "예방점검"}));
+                           "TXT 시리얼 불러오기", "엑셀 불러오기", "첨부파일3 PDF 선택",
+                           "빈 행 추가", "선택 행 삭제", "선택 행 복사", "엑셀 샘플 다운로드",
+                           "시간 자동분배 적용", "확인자 전체 적용", "미터확인", "예방점검"}));
 
     QStringList labels;
     for (auto* label : root->findChildren<QLabel*>()) labels << label->text();
@@ -50,8 +51,9 @@ TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
     QStringList headings;
     for (int c = 0; c < app->jobs_model->columnCount(); ++c)
         headings << app->jobs_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    EXPECT_EQ(headings, (QStringList{"번호", "시리얼번호", "이동시간", "작업시작", "작업완료",
-                                     "소요시간(분)", "작업내용", "컬러미터", "흑백미터", "확인자", "결과"}));
+    EXPECT_EQ(headings,
+              (QStringList{"번호", "시리얼번호", "이동시간", "작업시작", "작업완료", "소요시간(분)",
+                           "작업내용", "컬러미터", "흑백미터", "확인자", "결과"}));
     EXPECT_EQ(app->jobs_tree->horizontalHeader()->sectionSize(0), 60);
     EXPECT_EQ(app->jobs_tree->horizontalHeader()->sectionSize(10), 240);
 }

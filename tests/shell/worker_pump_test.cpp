@@ -63,8 +63,11 @@ TEST_F(WorkerAndPump, EndedWorkerIsReplacedByTheNextTask) {
 }
 
 TEST_F(WorkerAndPump, ResultTextsLandInTheirRowsWithOneRebuild) {
-    set_jobs({{{"serial_no", "A1"}}, {{"serial_no", "B2"}}, {{"serial_no", "C3"}},
-              {{"serial_no", "D4"}}, {{"serial_no", "E5"}}});
+    set_jobs({{{"serial_no", "A1"}},
+              {{"serial_no", "B2"}},
+              {{"serial_no", "C3"}},
+              {{"serial_no", "D4"}},
+              {{"serial_no", "E5"}}});
     app->_drain_logs();
     const int rebuilds_before = app->jobs_model->rebuild_count();
 
