@@ -8,24 +8,32 @@
 //
 // Offscreen unless QT_QPA_PLATFORM says otherwise.
 
+#include <unistd.h>
+
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QStyleFactory>
+#include <QTableView>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "first_paint_probe.hpp"
+#include "portal/browser_builds.hpp"
 #include "shell/app.hpp"
-#include "shell/browser_folder.hpp"
+#include "shell/prompts.hpp"
 
 namespace {
 
@@ -37,18 +45,45 @@ constexpr auto kRowPeriod = std::chrono::milliseconds(1);
 constexpr int kLogLinesPerRow = 4;
 constexpr int kStallProbeMs = 5;
 
-// The window as main() builds it.
+// The window as main() builds it; its file dialogs, when asked, answer with one settings file.
 struct Window {
-    Window() {
-        tavno::_configure_driver_browsers_path(
-            QCoreApplication::applicationDirPath().toStdString());
+    explicit Window(std::unique_ptr<tavno::Prompts> prompts = nullptr) {
+        tavno::configure_driver_browsers_path(QCoreApplication::applicationDirPath().toStdString());
         if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
             QApplication::setStyle(style);
-        app = std::make_unique<tavno::App>(&root);
+        app = std::make_unique<tavno::App>(&root, std::move(prompts));
         root.show();
     }
+
+    // Presses a button of the window, as the user does.
+    void press(const QString& text) {
+        for (auto* button : root.findChildren<QPushButton*>())
+            if (button->text() == text) return button->click();
+    }
+
+    QString result_text(int row) const {
+        const auto* table = root.findChild<QTableView*>(QStringLiteral("jobs_tree"));
+        return table->model()->index(row, 10).data().toString();
+    }
+
     QMainWindow root;
     std::unique_ptr<tavno::App> app;
+};
+
+// Every file dialog picks the same file.
+class OneFile : public tavno::Prompts {
+  public:
+    explicit OneFile(QString path) : path_(std::move(path)) {}
+    void warning(const QString&, const QString&) override {}
+    void error(const QString&, const QString&) override {}
+    std::optional<QString> open_file(const QString&, const QString&) override { return path_; }
+    QStringList open_files(const QString&, const QString&) override { return {path_}; }
+    std::optional<QString> save_file(const QString&, const QString&, const QString&) override {
+        return path_;
+    }
+
+  private:
+    QString path_;
 };
 
 void run_event_loop_until(const std::function<bool()>& done) {
@@ -63,19 +98,22 @@ void run_event_loop_until(const std::function<bool()>& done) {
 
 double ms_of(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
-std::vector<tavno::JobRecord> ten_thousand_rows(const tavno::App& app) {
-    std::vector<tavno::JobRecord> rows;
-    rows.reserve(kRows);
+// A settings file with the job table's 10,000 rows; loading it is how the rows reach the window.
+std::filesystem::path write_ten_thousand_rows() {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     for (int i = 0; i < kRows; ++i) {
         char serial[16];
         std::snprintf(serial, sizeof serial, "BN%06d", i);
-        rows.push_back(app._normalize_job({{"serial_no", serial},
-                                           {"arr_time", "10:00"},
-                                           {"job_fin_time", "10:30"},
-                                           {"c_meter", "1234"},
-                                           {"confirmer", "김철수"}}));
+        rows.push_back({{"serial_no", serial},
+                        {"arr_time", "10:00"},
+                        {"job_fin_time", "10:30"},
+                        {"c_meter", "1234"},
+                        {"confirmer", "김철수"}});
     }
-    return rows;
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tavno-window-bench-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << nlohmann::ordered_json{{"jobs", rows}}.dump();
+    return path;
 }
 
 // A timer that should fire every few milliseconds; how late it fires is how long the loop was
@@ -100,13 +138,14 @@ class StallMeter {
 };
 
 int measure_table() {
-    Window window;
+    const std::filesystem::path rows_file = write_ten_thousand_rows();
+    Window window(std::make_unique<OneFile>(QString::fromStdString(rows_file.string())));
     tavno::App& app = *window.app;
     run_event_loop_until([&] { return window.root.isVisible(); });
-    const auto rows = ten_thousand_rows(app);
     nlohmann::json figures;
 
-    app.jobs.assign(rows);
+    window.press(QStringLiteral("설정 불러오기"));
+    app._drain_logs();
     QElapsedTimer timer;
     timer.start();
     app._refresh_jobs_tree();
@@ -119,8 +158,7 @@ int measure_table() {
     window.root.repaint();
     figures["pump_ms"] = ms_of(timer);
 
-    app.jobs.assign(rows);
-    app._refresh_jobs_tree();
+    window.press(QStringLiteral("설정 불러오기"));
     std::atomic<bool> reported{false};
     StallMeter meter;
     app._run_async([&app, &reported] {
@@ -134,10 +172,10 @@ int measure_table() {
         }
         reported = true;
     });
-    run_event_loop_until([&] {
-        return reported && app.jobs[kRunRows - 1].value("result_msg", std::string()) == "성공";
-    });
+    run_event_loop_until(
+        [&] { return reported && window.result_text(kRunRows - 1) == QStringLiteral("성공"); });
     figures["stall_ms"] = meter.longest_ms();
+    std::filesystem::remove(rows_file);
     std::printf("%s\n", figures.dump().c_str());
     return 0;
 }

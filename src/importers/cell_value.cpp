@@ -47,6 +47,6 @@ struct TextOf {
 
 }  // namespace
 
-std::string _cell_to_text(const CellValue& value) { return std::visit(TextOf{}, value); }
+std::string cell_to_text(const CellValue& value) { return std::visit(TextOf{}, value); }
 
 }  // namespace tavno

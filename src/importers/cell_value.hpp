@@ -21,6 +21,6 @@ using CellValue = std::variant<std::monostate, std::string, long long, double, b
 // "" for an empty cell; whole-valued floats as digits (12045.0 gives 12045) and other numbers in
 // their shortest exact form; texts trimmed; TRUE or FALSE; dates as 2024-03-05, times as
 // 13:45:00 and both as 2024-03-05 13:45:00.
-std::string _cell_to_text(const CellValue& value);
+std::string cell_to_text(const CellValue& value);
 
 }  // namespace tavno

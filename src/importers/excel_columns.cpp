@@ -35,9 +35,9 @@ std::optional<size_t> leftmost(const std::vector<std::string>& headers,
 
 }  // namespace
 
-std::string _normalize_excel_header(const CellValue& value) {
+std::string normalize_excel_header(const CellValue& value) {
     if (is_empty_by_value_rules(value)) return {};
-    const std::string text = _cell_to_text(value);
+    const std::string text = cell_to_text(value);
     std::string form;
     std::string_view rest(text);
     while (!rest.empty()) {
@@ -53,10 +53,10 @@ std::string _normalize_excel_header(const CellValue& value) {
     return form;
 }
 
-std::optional<ExcelColumns> _resolve_excel_columns(const std::vector<CellValue>& header_row) {
+std::optional<ExcelColumns> resolve_excel_columns(const std::vector<CellValue>& header_row) {
     std::vector<std::string> headers;
     headers.reserve(header_row.size());
-    for (const CellValue& cell : header_row) headers.push_back(_normalize_excel_header(cell));
+    for (const CellValue& cell : header_row) headers.push_back(normalize_excel_header(cell));
     const auto serial = leftmost(headers, kSerialAliases);
     const auto colour = leftmost(headers, kColourAliases);
     const auto mono = leftmost(headers, kMonoAliases);

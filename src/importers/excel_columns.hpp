@@ -12,7 +12,7 @@ namespace tavno {
 
 // Trimmed, lower-cased, without white space, underscores and hyphens: "Serial No." gives
 // "serialno." and "흑백 미터" gives "흑백미터". Zero and FALSE give the empty text.
-std::string _normalize_excel_header(const CellValue& value);
+std::string normalize_excel_header(const CellValue& value);
 
 struct ExcelColumns {
     size_t serial_no;
@@ -21,6 +21,6 @@ struct ExcelColumns {
 };
 
 // The leftmost column of each member's aliases, or nothing when any of the three is missing.
-std::optional<ExcelColumns> _resolve_excel_columns(const std::vector<CellValue>& header_row);
+std::optional<ExcelColumns> resolve_excel_columns(const std::vector<CellValue>& header_row);
 
 }  // namespace tavno

@@ -10,18 +10,18 @@
 #include "importers/jobs_by_serial.hpp"
 #include "importers/sheet_reader.hpp"
 #include "importers/workbook_error.hpp"
-#include "jobs/command_refused.hpp"
+#include "jobs/refusal.hpp"
 
 namespace tavno {
 
 namespace {
 
-CommandRefused no_data(const std::string& text) {
-    return CommandRefused(CommandRefused::Box::warning, "엑셀 데이터 없음", text);
+Refusal no_data(const std::string& text) {
+    return Refusal(Refusal::Kind::warning, "엑셀 데이터 없음", text);
 }
 
 std::string cell_text(const std::vector<CellValue>& row, size_t column) {
-    return column < row.size() ? _cell_to_text(row[column]) : std::string();
+    return column < row.size() ? cell_to_text(row[column]) : std::string();
 }
 
 }  // namespace
@@ -35,11 +35,11 @@ ExcelImport jobs_from_excel_file(const std::string& path, const std::vector<JobR
 
     const auto on_row = [&](const std::vector<CellValue>& row) {
         if (!columns) {
-            columns = _resolve_excel_columns(row);
+            columns = resolve_excel_columns(row);
             if (!columns)
-                throw CommandRefused(CommandRefused::Box::error, "엑셀 헤더 오류",
-                                     "첫 행 헤더에 아래 3개 컬럼이 필요합니다.\n- 시리얼\n"
-                                     "- 칼러미터(또는 컬러미터)\n- 흑백미터");
+                throw Refusal(Refusal::Kind::error, "엑셀 헤더 오류",
+                              "첫 행 헤더에 아래 3개 컬럼이 필요합니다.\n- 시리얼\n"
+                              "- 칼러미터(또는 컬러미터)\n- 흑백미터");
             return;
         }
         std::string serial = cell_text(row, columns->serial_no);
@@ -63,7 +63,7 @@ ExcelImport jobs_from_excel_file(const std::string& path, const std::vector<JobR
     try {
         read_active_sheet_rows(path, on_row);
     } catch (const WorkbookError& e) {
-        throw CommandRefused(CommandRefused::Box::error, "엑셀 열기 실패", e.what());
+        throw Refusal(Refusal::Kind::error, "엑셀 열기 실패", e.what());
     }
     if (!columns) throw no_data("엑셀 파일에 데이터가 없습니다.");
     if (result.jobs.empty()) throw no_data("유효한 시리얼 데이터가 없습니다.");

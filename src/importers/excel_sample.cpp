@@ -4,7 +4,7 @@
 
 #include <xlsxwriter.h>
 
-#include "jobs/command_refused.hpp"
+#include "jobs/refusal.hpp"
 
 namespace tavno {
 
@@ -17,8 +17,8 @@ constexpr std::array<std::array<const char*, 3>, 4> kSampleRows{{
     {"TAVNO123458", "12110", "8501"},
 }};
 
-CommandRefused save_failed(const std::string& path, const std::string& reason) {
-    return CommandRefused(CommandRefused::Box::error, "엑셀 샘플 저장 실패", path + "\n" + reason);
+Refusal save_failed(const std::string& path, const std::string& reason) {
+    return Refusal(Refusal::Kind::error, "엑셀 샘플 저장 실패", path + "\n" + reason);
 }
 
 }  // namespace

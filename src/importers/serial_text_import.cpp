@@ -9,16 +9,15 @@
 
 #include "importers/jobs_by_serial.hpp"
 #include "importers/text_decoding.hpp"
-#include "jobs/command_refused.hpp"
+#include "jobs/refusal.hpp"
 #include "jobs/serial_tokens.hpp"
 
 namespace tavno {
 
 namespace {
 
-CommandRefused unreadable(const std::string& path, const std::string& reason) {
-    return CommandRefused(CommandRefused::Box::error, "TXT 시리얼 불러오기 실패",
-                          path + "\n" + reason);
+Refusal unreadable(const std::string& path, const std::string& reason) {
+    return Refusal(Refusal::Kind::error, "TXT 시리얼 불러오기 실패", path + "\n" + reason);
 }
 
 std::string read_file_bytes(const std::string& path) {

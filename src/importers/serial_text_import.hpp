@@ -16,7 +16,7 @@ struct SerialTextImport {
 };
 
 // One row per distinct serial of the files, in the files' order, keeping the rows already
-// listed for those serials. Throws CommandRefused for a file that cannot be read or that is
+// listed for those serials. Throws Refusal for a file that cannot be read or that is
 // neither UTF-8 nor code page 949; no later file is read then.
 SerialTextImport jobs_from_serial_text_files(const std::vector<std::string>& paths,
                                              const std::vector<JobRecord>& jobs,

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "jobs/command_refused.hpp"
+#include "jobs/refusal.hpp"
 #include "jobs/value_rules.hpp"
 
 namespace tavno {
@@ -22,13 +22,35 @@ bool has_serial(const JobRecord& row) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-CommandRefused empty_job_list() {
-    return CommandRefused(CommandRefused::Box::warning, "작업 없음", "작업 목록이 비어 있습니다.");
+Refusal empty_job_list() {
+    return Refusal(Refusal::Kind::warning, "작업 없음", "작업 목록이 비어 있습니다.");
+}
+
+struct TimeInputs {
+    int start = 0;
+    long long travel = 0;
+    long long total_work = 0;
+};
+
+// Reads the bulk fields in the order in which their failures are reported.
+TimeInputs read_time_inputs(const TimeDistributionInput& input) {
+    const int start = parse_hhmm_to_minutes(input.start_time);
+    const int end = parse_hhmm_to_minutes(input.end_time);
+    // Only a truly empty travel field means 0; white space alone is a typing slip to report.
+    const long long travel =
+        input.total_move_min.empty() ? 0 : parse_whole_number(input.total_move_min);
+    long long total_work = 0;
+    if (!trimmed(input.total_work_min).empty())
+        total_work = parse_whole_number(input.total_work_min);
+    else
+        total_work = end >= start ? end - start : end - start + kMinutesPerDay;
+    if (travel < 0 || total_work < 0) throw std::runtime_error("분 값은 0 이상이어야 합니다.");
+    return {start, travel, total_work};
 }
 
 }  // namespace
 
-int _parse_hhmm_to_minutes(std::string_view value) {
+int parse_hhmm_to_minutes(std::string_view value) {
     const std::string text = trimmed(value);
     const size_t colon = text.find(':');
     const bool well_formed = (colon == 1 || colon == 2) && text.size() == colon + 3 &&
@@ -42,7 +64,7 @@ int _parse_hhmm_to_minutes(std::string_view value) {
     return hour * 60 + minute;
 }
 
-std::string _minutes_to_hhmm(long long minutes) {
+std::string minutes_to_hhmm(long long minutes) {
     const long long m = (minutes % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay;
     const auto two_digits = [](long long n) {
         return std::string{char('0' + n / 10), char('0' + n % 10)};
@@ -55,20 +77,15 @@ TimeDistribution distribute_work_times(const std::vector<JobRecord>& jobs,
                                        std::string_view default_pdf_file3) {
     const long long target_count = std::count_if(jobs.begin(), jobs.end(), has_serial);
     if (target_count == 0)
-        throw CommandRefused(CommandRefused::Box::warning, "대상 없음",
-                             "시리얼번호가 있는 작업 행이 없습니다.");
+        throw Refusal(Refusal::Kind::warning, "대상 없음", "시리얼번호가 있는 작업 행이 없습니다.");
 
-    const int start = _parse_hhmm_to_minutes(input.start_time);
-    const int end = _parse_hhmm_to_minutes(input.end_time);
-    // Only a truly empty travel field means 0; white space alone is a typing slip to report.
-    const long long travel =
-        input.total_move_min.empty() ? 0 : parse_whole_number(input.total_move_min);
-    long long total_work = 0;
-    if (!trimmed(input.total_work_min).empty())
-        total_work = parse_whole_number(input.total_work_min);
-    else
-        total_work = end >= start ? end - start : end - start + kMinutesPerDay;
-    if (travel < 0 || total_work < 0) throw std::runtime_error("분 값은 0 이상이어야 합니다.");
+    TimeInputs inputs;
+    try {
+        inputs = read_time_inputs(input);
+    } catch (const std::runtime_error& error) {
+        throw Refusal(Refusal::Kind::error, "입력 오류", error.what());
+    }
+    const auto [start, travel, total_work] = inputs;
 
     TimeDistribution result{jobs,
                             target_count,
@@ -86,9 +103,9 @@ TimeDistribution distribute_work_times(const std::vector<JobRecord>& jobs,
         const bool last = ++seen == target_count;
         const long long work = result.base + (last ? result.remainder : 0);
         job["mov_time"] = first ? std::to_string(travel) : "0";
-        job["arr_time"] = _minutes_to_hhmm(running_start);
+        job["arr_time"] = minutes_to_hhmm(running_start);
         running_start = (running_start + work % kMinutesPerDay) % kMinutesPerDay;
-        job["job_fin_time"] = _minutes_to_hhmm(running_start);
+        job["job_fin_time"] = minutes_to_hhmm(running_start);
         job["pur_job_time"] = std::to_string(work);
         row = std::move(job);
     }
@@ -125,15 +142,15 @@ VisitTypeChange force_visit_type_on_targets(const std::vector<JobRecord>& jobs,
                                             std::string_view visit_type,
                                             std::string_view default_pdf_file3) {
     if (!find_visit_type_preset(visit_type))
-        throw CommandRefused(CommandRefused::Box::error, "방문목적 오류",
-                             "지원하지 않는 방문목적입니다: " + std::string(visit_type));
+        throw Refusal(Refusal::Kind::error, "방문목적 오류",
+                      "지원하지 않는 방문목적입니다: " + std::string(visit_type));
     if (jobs.empty()) throw empty_job_list();
     VisitTypeChange result{jobs, std::string(visit_type), 0};
     for (JobRecord& row : result.jobs) {
         if (!has_serial(row)) continue;
         JobRecord job = normalize_job(row, default_pdf_file3);
         job["visit_type"] = result.visit_type;
-        _apply_visit_type_preset(job, true);
+        apply_visit_type_preset(job, true);
         row = normalize_job(job, default_pdf_file3);
         ++result.updated;
     }

@@ -1,8 +1,7 @@
 #pragma once
 // The four commands that change every row with a serial number at once. Each takes the job
-// list and returns the complete new list with the numbers its log line reports, or throws
-// before anything is built: CommandRefused for the boxes the window shows, std::runtime_error
-// (from the time and number readers) for a bad input of the time distribution.
+// list and returns the complete new list with the numbers its log line reports, or throws a
+// Refusal before anything is built.
 
 #include <string>
 #include <string_view>
@@ -14,10 +13,10 @@ namespace tavno {
 
 // Minutes after midnight of "H:MM" or "HH:MM"; throws std::runtime_error with the time
 // format or range message, quoting the value as received.
-int _parse_hhmm_to_minutes(std::string_view value);
+int parse_hhmm_to_minutes(std::string_view value);
 
 // "HH:MM" of any count of minutes, wrapped into one day (negative counts run back).
-std::string _minutes_to_hhmm(long long minutes);
+std::string minutes_to_hhmm(long long minutes);
 
 // The bulk fields as the user typed them.
 struct TimeDistributionInput {
@@ -37,8 +36,8 @@ struct TimeDistribution {
 };
 
 // Consecutive work periods over the rows with a serial, travel on the first of them.
-// Throws CommandRefused ("대상 없음") when no row has a serial, then std::runtime_error for
-// the first bad input, which the window shows in the "입력 오류" box.
+// Refuses with "대상 없음" when no row has a serial, then with "입력 오류" and the reader's
+// message for the first bad input.
 TimeDistribution distribute_work_times(const std::vector<JobRecord>& jobs,
                                        const TimeDistributionInput& input,
                                        std::string_view default_pdf_file3);
@@ -50,7 +49,7 @@ struct ConfirmerChange {
     long long updated = 0;
 };
 
-// The trimmed name as confirmer of every row with a serial. Throws CommandRefused ("작업 없음")
+// The trimmed name as confirmer of every row with a serial. Refuses with "작업 없음"
 // for an empty list, which the live field path passes over silently.
 ConfirmerChange set_confirmer_on_targets(const std::vector<JobRecord>& jobs,
                                          std::string_view confirmer_field,
@@ -63,7 +62,7 @@ struct VisitTypeChange {
     long long updated = 0;
 };
 
-// The visit type's preset forced onto every row with a serial. Throws CommandRefused:
+// The visit type's preset forced onto every row with a serial. Throws Refusal:
 // "방문목적 오류" for a visit type without a preset, then "작업 없음" for an empty list.
 VisitTypeChange force_visit_type_on_targets(const std::vector<JobRecord>& jobs,
                                             std::string_view visit_type,

@@ -56,18 +56,18 @@ const VisitTypePreset* find_visit_type_preset(std::string_view visit_type) {
     return nullptr;
 }
 
-std::string _resolve_visit_type(const nlohmann::ordered_json& value,
-                                const nlohmann::ordered_json& vis_obj) {
+std::string resolve_visit_type(const nlohmann::ordered_json& value,
+                               const nlohmann::ordered_json& vis_obj) {
     std::string visit_type = trimmed(value_text(value));
     if (find_visit_type_preset(visit_type)) return visit_type;
     if (trimmed(value_text(vis_obj)) == PREVENTIVE_CHECK) return std::string(PREVENTIVE_CHECK);
     return std::string(METER_CHECK);
 }
 
-JobRecord& _apply_visit_type_preset(JobRecord& job, bool force) {
+JobRecord& apply_visit_type_preset(JobRecord& job, bool force) {
     if (!job.is_object()) job = JobRecord::object();
     const std::string visit_type =
-        _resolve_visit_type(member_or_null(job, "visit_type"), member_or_null(job, "vis_obj"));
+        resolve_visit_type(member_or_null(job, "visit_type"), member_or_null(job, "vis_obj"));
     job["visit_type"] = visit_type;
     const VisitTypePreset& preset = *find_visit_type_preset(visit_type);
 
@@ -99,7 +99,7 @@ JobRecord normalize_job(const JobRecord& job, std::string_view default_pdf_file3
         record[key] = value_text(member_or_null(record, key));
     }
 
-    _apply_visit_type_preset(record);
+    apply_visit_type_preset(record);
 
     if (!default_pdf_file3.empty() && is_blank(record["file3"]))
         record["file3"] = default_pdf_file3;

@@ -62,11 +62,11 @@ inline constexpr std::array<VisitTypePreset, 2> VISIT_TYPE_PRESETS{{
 const VisitTypePreset* find_visit_type_preset(std::string_view visit_type);
 
 // The preset key for a (possibly untrimmed or unknown) visit type and the row's vis_obj.
-std::string _resolve_visit_type(const nlohmann::ordered_json& value,
-                                const nlohmann::ordered_json& vis_obj);
+std::string resolve_visit_type(const nlohmann::ordered_json& value,
+                               const nlohmann::ordered_json& vis_obj);
 
 // Writes the resolved visit type and fills the five preset members; with force, overwrites them.
-JobRecord& _apply_visit_type_preset(JobRecord& job, bool force = false);
+JobRecord& apply_visit_type_preset(JobRecord& job, bool force = false);
 
 // A new normalized record; the given row is never changed. A non-empty default_pdf_file3 fills
 // a blank file3 (the window's variant); the automation passes the empty text.

@@ -35,7 +35,7 @@ void SerialList::add_token(std::string_view token) {
     serials_.emplace_back(token);
 }
 
-std::vector<std::string> _extract_serials_from_text(std::string_view text) {
+std::vector<std::string> extract_serials_from_text(std::string_view text) {
     SerialList list;
     list.add_from_text(text);
     return list.serials();

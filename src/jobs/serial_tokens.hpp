@@ -34,6 +34,6 @@ class SerialList {
 };
 
 // The serial tokens of one text, distinct, in order of first occurrence.
-std::vector<std::string> _extract_serials_from_text(std::string_view text);
+std::vector<std::string> extract_serials_from_text(std::string_view text);
 
 }  // namespace tavno

@@ -189,7 +189,7 @@ bool TavnoAutomation::_try_click_start_work_for_visible_serial(const std::string
                 } catch (const std::exception&) {
                 }
                 if (!contains_serial(text, upper_serial)) continue;
-                const auto tokens = _extract_serials_from_text(text);
+                const auto tokens = extract_serials_from_text(text);
                 if (std::find(tokens.begin(), tokens.end(), upper_serial) == tokens.end()) continue;
                 const bool single_token_kind =
                     std::string_view(kind) == "li" || std::string_view(kind) == "article";

@@ -24,7 +24,7 @@ const nlohmann::ordered_json& member(const JobRecord& job, const char* key) {
 void TavnoAutomation::_fill_work_form(const JobRecord& job_in) {
     cdp::Page& p = current_page();
     JobRecord job = job_in;
-    _apply_visit_type_preset(job);
+    apply_visit_type_preset(job);
 
     const std::string act_cat = trimmed(value_text(member(job, "act_cat")));
     const std::string vis_cat = trimmed(value_text(member(job, "vis_cat")));

@@ -1,79 +1,42 @@
 #pragma once
-// The application object: the job list, the settings and bulk fields, the three queues, the
-// worker, the one portal automation, and every command of the main window.
+// The application object: it owns the job list, the three queues, the worker, the pump and the
+// one portal automation, builds the window from its bands and runs every command the bands
+// start. A command reads its band or asks a prompt, calls a plain function of the layers below,
+// stores the result in the job list, refreshes the table and logs.
 
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include <QPointer>
+#include <QPoint>
 #include <QString>
 
 #include "jobs/config_record.hpp"
 #include "jobs/job_record.hpp"
 #include "shell/blocking_queue.hpp"
-#include "shell/cell_editor.hpp"
-#include "shell/field_var.hpp"
 #include "shell/job_list.hpp"
 #include "shell/prompts.hpp"
 #include "shell/task_worker.hpp"
-#include "storage/box.hpp"
 #include "storage/credential_store.hpp"
 
-class QGridLayout;
 class QMainWindow;
-class QPlainTextEdit;
+class QObject;
 class QTimer;
 class QWidget;
 
 namespace tavno {
 
-class CommandRefused;
-class JobTableModel;
-class JobTableView;
+class JobListPanel;
+class JobResultQueue;
+class LogPanel;
+class Refusal;
+class SettingsPanel;
 class TavnoAutomation;
-
-// (row index in the list handed to the run, success, message); a result of a run also names
-// the row it was started for.
-struct JobResult {
-    int row_index = 0;
-    bool ok = false;
-    std::string message;
-    std::optional<JobList::RowId> row_id;
-};
-
-// The identities of the rows handed to the run that is going on, read by the worker as it
-// reports each row.
-class RunningRows {
-  public:
-    void set(std::vector<JobList::RowId> ids);
-    std::optional<JobList::RowId> id_of(int row_index) const;
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<JobList::RowId> ids_;
-};
-
-// Field variables in the order the window creates them.
-class FieldVars {
-  public:
-    FieldVar& add(const std::string& key, FieldVar var);
-    FieldVar* find(const std::string& key);
-    FieldVar& at(const std::string& key);
-    auto begin() { return vars_.begin(); }
-    auto end() { return vars_.end(); }
-    size_t size() const { return vars_.size(); }
-
-  private:
-    std::vector<std::pair<std::string, FieldVar>> vars_;
-};
 
 class App {
   public:
-    // Builds the whole window on root; prompts default to real boxes and dialogs over root.
     // Builds the whole window on root. Prompts default to real boxes and dialogs over root, the
     // credential store to the desktop's keyring.
     explicit App(QMainWindow* root, std::unique_ptr<Prompts> prompts = nullptr,
@@ -82,25 +45,52 @@ class App {
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // Worker and pumps.
+    // Any thread: a log line, or a run's result for the row at row_index.
     void enqueue_log(const std::string& msg);
     void enqueue_job_result(int row_index, bool ok, std::optional<std::string> message);
+    // Queues browser work for the worker, starting a new worker when the last one has ended.
     void _run_async(Task task);
-    void _start_task_worker();
+    // The pump: the log lines and results queued since the last run, into the window.
     void _drain_logs();
-    // Appends one line, or a block of lines joined by line breaks, and scrolls to the end.
+    // Rebuilds the table from the job list.
+    void _refresh_jobs_tree();
+
+    JobRecord _normalize_job(const JobRecord& job) const;
+    ConfigRecord _get_config() const;
+
+  private:
+    // Which rows a new job list holds: the same rows, each changed in place, or new ones.
+    enum class Rows { changed_in_place, replaced };
+
+    // What a command that changes the job list hands back for change_job_list to store.
+    struct JobListChange {
+        std::vector<JobRecord> jobs;
+        Rows rows;
+        std::optional<std::string> log_line;
+    };
+
+    // Start-up, worker and pump.
+    void _start_task_worker();
     void _append_log(const QString& line);
     void _load_defaults();
     // The window-close hook: releases the browser on this thread before the window goes.
     void on_window_close();
 
-    // Records.
-    JobRecord _normalize_job(const JobRecord& job) const;
-    ConfigRecord _get_config();
-
-    // Window and table.
-    void _refresh_jobs_tree();
+    // The window: its bands, top to bottom, each wired to its commands.
+    void _build_ui();
+    void _build_config_frame(QWidget* outer);
+    void _build_jobs_frame(QWidget* outer);
+    void _build_log_frame(QWidget* outer);
     void on_tree_select();
+
+    // The one way a command refuses: the refusal's box is shown, and nothing has changed.
+    void unless_refused(const std::function<void()>& command);
+    void show_refusal(const Refusal& refusal);
+    // A command that builds a new job list: the list is stored, shown and logged unless the
+    // command refuses.
+    void change_job_list(const std::function<JobListChange()>& build);
+    // The first selected row; refuses with the text when no row is selected.
+    size_t selected_row(const std::string& refusal_text) const;
 
     // Browser session and job run.
     void on_login();
@@ -132,42 +122,22 @@ class App {
     void duplicate_selected_row();
     void on_delete_job();
 
-    QMainWindow* root;
-    std::shared_ptr<BlockingQueue<std::string>> log_queue;
-    std::shared_ptr<BlockingQueue<JobResult>> job_result_queue;
-    std::shared_ptr<TaskQueue> task_queue;
-    std::shared_ptr<RunningRows> running_rows;
-    std::unique_ptr<TavnoAutomation> automation;
-    // Declared after automation so that it ends, and finishes its task, first.
-    std::unique_ptr<TaskWorker> worker;
-    FieldVars vars;
-    FieldVars bulk_vars;
-    JobList jobs;
-    std::optional<int> selected_job_index;
-    QPointer<CellEditor> editor;
-    std::optional<QString> editor_item;
-    std::optional<QString> editor_col_key;
-    std::string default_pdf_file3;
+    QMainWindow* root_;
+    std::shared_ptr<BlockingQueue<std::string>> log_queue_;
+    std::shared_ptr<JobResultQueue> job_result_queue_;
+    std::shared_ptr<TaskQueue> task_queue_;
+    std::unique_ptr<TavnoAutomation> automation_;
+    // Declared after automation_ so that it ends, and finishes its task, first.
+    std::unique_ptr<TaskWorker> worker_;
+    JobList jobs_;
+    std::optional<int> selected_job_index_;
+    std::string default_pdf_file3_;
+    std::unique_ptr<Prompts> prompts_;
+    std::unique_ptr<storage::CredentialStore> credential_store_;
 
-    JobTableView* jobs_tree = nullptr;
-    JobTableModel* jobs_model = nullptr;
-    QPlainTextEdit* log_text = nullptr;
-    std::unique_ptr<Prompts> prompts;
-    std::unique_ptr<storage::CredentialStore> credential_store;
-
-  private:
-    void _build_ui();
-    void _build_config_frame(QWidget* outer);
-    void _build_jobs_frame(QWidget* outer);
-    void _build_log_frame(QWidget* outer);
-    void _add_cfg_entry(QGridLayout* grid, const QString& label, const std::string& key, int row,
-                        int column, int width = 20, int columnspan = 1, bool masked = false);
-    void _add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key, int group,
-                         int width = 8, const QString& initial = {});
-    void _select_row(int row, bool make_current);
-    void show_refusal(const CommandRefused& refusal);
-    void show_box(const storage::Box& box);
-
+    SettingsPanel* settings_panel_ = nullptr;
+    JobListPanel* job_list_panel_ = nullptr;
+    LogPanel* log_panel_ = nullptr;
     QTimer* pump_timer_ = nullptr;
     QObject* close_hook_ = nullptr;
 };

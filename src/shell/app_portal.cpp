@@ -1,54 +1,56 @@
+// Commands of the browser session and the job run; their browser work runs on the worker.
 #include "shell/app.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/refusal.hpp"
 #include "jobs/value_rules.hpp"
 #include "portal/tavno_automation.hpp"
+#include "shell/job_result_queue.hpp"
 
 namespace tavno {
 
 void App::on_login() {
-    const ConfigRecord config = _get_config();
-    if (value_text(config["login_id"]).empty() || value_text(config["login_password"]).empty()) {
-        prompts->warning(QStringLiteral("입력 필요"),
-                         QStringLiteral("아이디/비밀번호를 입력하세요."));
-        return;
-    }
-    _run_async([automation = automation.get(), config] {
-        automation->prepare_login_page_and_fill_credentials(config);
+    unless_refused([&] {
+        const ConfigRecord config = _get_config();
+        if (value_text(config["login_id"]).empty() || value_text(config["login_password"]).empty())
+            throw Refusal(Refusal::Kind::warning, "입력 필요", "아이디/비밀번호를 입력하세요.");
+        _run_async([automation = automation_.get(), config] {
+            automation->prepare_login_page_and_fill_credentials(config);
+        });
     });
 }
 
 void App::on_close_session() {
-    _run_async([automation = automation.get()] { automation->close(); });
+    _run_async([automation = automation_.get()] { automation->close(); });
 }
 
 void App::on_save_login_session() {
-    _run_async([automation = automation.get()] { automation->save_session_state(); });
+    _run_async([automation = automation_.get()] { automation->save_session_state(); });
 }
 
 void App::on_start() {
-    if (jobs.empty()) {
-        prompts->warning(QStringLiteral("작업 없음"), QStringLiteral("작업 목록이 비어 있습니다."));
-        return;
-    }
-    _destroy_editor();
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        JobRecord row = _normalize_job(jobs[i]);
-        row["result_msg"] = "";
-        jobs[i] = std::move(row);
-    }
-    _refresh_jobs_tree();
+    unless_refused([&] {
+        if (jobs_.empty())
+            throw Refusal(Refusal::Kind::warning, "작업 없음", "작업 목록이 비어 있습니다.");
+        _destroy_editor();
+        for (size_t i = 0; i < jobs_.size(); ++i) {
+            JobRecord row = _normalize_job(jobs_[i]);
+            row["result_msg"] = "";
+            jobs_[i] = std::move(row);
+        }
+        _refresh_jobs_tree();
 
-    const ConfigRecord config = _get_config();
-    _run_async([automation = automation.get(), rows = running_rows, config,
-                jobs_copy = jobs.records(), ids = jobs.ids()] {
-        rows->set(ids);
-        struct ClearRows {
-            RunningRows& rows;
-            ~ClearRows() { rows.set({}); }
-        } clear_after_run{*rows};
-        automation->process_jobs(config, jobs_copy);
+        const ConfigRecord config = _get_config();
+        _run_async([automation = automation_.get(), results = job_result_queue_, config,
+                    jobs_copy = jobs_.records(), ids = jobs_.ids()] {
+            results->begin_run(ids);
+            struct EndRun {
+                JobResultQueue& results;
+                ~EndRun() { results.end_run(); }
+            } end_run{*results};
+            automation->process_jobs(config, jobs_copy);
+        });
     });
 }
 

@@ -29,4 +29,19 @@ void FieldVar::set_text(const QString& text) {
     if (entry_) entry_->setText(text);
 }
 
+FieldVar& FieldVars::add(const std::string& key, FieldVar var) {
+    vars_.emplace_back(key, std::move(var));
+    return vars_.back().second;
+}
+
+FieldVar* FieldVars::find(const std::string& key) {
+    return const_cast<FieldVar*>(std::as_const(*this).find(key));
+}
+
+const FieldVar* FieldVars::find(const std::string& key) const {
+    for (const auto& [k, var] : vars_)
+        if (k == key) return &var;
+    return nullptr;
+}
+
 }  // namespace tavno

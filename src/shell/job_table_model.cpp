@@ -11,7 +11,6 @@ JobTableModel::JobTableModel(const JobList& jobs, QObject* parent)
 
 void JobTableModel::rebuild() {
     beginResetModel();
-    ++rebuild_count_;
     endResetModel();
 }
 

@@ -14,7 +14,6 @@ class JobTableModel : public QAbstractTableModel {
 
     // The whole table is rebuilt from the job list; no row is ever updated on its own.
     void rebuild();
-    int rebuild_count() const { return rebuild_count_; }
 
     // The job key of a display column; empty for the number column.
     static QString key_of_column(int column);
@@ -26,7 +25,6 @@ class JobTableModel : public QAbstractTableModel {
 
   private:
     const JobList& jobs_;
-    int rebuild_count_ = 0;
 };
 
 }  // namespace tavno

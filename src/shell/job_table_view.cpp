@@ -1,15 +1,24 @@
 #include "shell/job_table_view.hpp"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QTimer>
+
+#include "jobs/job_record.hpp"
+#include "shell/cell_editor.hpp"
+#include "shell/job_table_model.hpp"
 
 namespace tavno {
 
 namespace {
 constexpr int kVisibleRows = 16;
-}
+constexpr int kNumberColumnWidth = 60;
+}  // namespace
 
-JobTableView::JobTableView(QWidget* parent) : QTableView(parent) {
+JobTableView::JobTableView(const JobList& jobs, QWidget* parent)
+    : QTableView(parent), model_(new JobTableModel(jobs, this)) {
+    setObjectName(QStringLiteral("jobs_tree"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -21,6 +30,14 @@ JobTableView::JobTableView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    setModel(model_);
+    QHeaderView* header = horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->resizeSection(0, kNumberColumnWidth);
+    for (size_t i = 0; i < EDITABLE_COLUMNS.size(); ++i)
+        header->resizeSection(static_cast<int>(i) + 1, EDITABLE_COLUMNS[i].width);
+    header->setStretchLastSection(false);
 }
 
 QSize JobTableView::sizeHint() const {
@@ -28,6 +45,74 @@ QSize JobTableView::sizeHint() const {
     const int rows_height = verticalHeader()->defaultSectionSize() * kVisibleRows;
     size.setHeight(horizontalHeader()->sizeHint().height() + rows_height + 2 * frameWidth());
     return size;
+}
+
+void JobTableView::rebuild() {
+    const std::optional<int> remembered = first_selected_row();
+    model_->rebuild();
+    if (remembered && *remembered < model_->rowCount()) select_row(*remembered, false);
+}
+
+std::optional<int> JobTableView::first_selected_row() const {
+    std::optional<int> first;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        if (!first || index.row() < *first) first = index.row();
+    return first;
+}
+
+void JobTableView::select_row(int row, bool make_current) {
+    const QModelIndex index = model_->index(row, 0);
+    const auto flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    if (make_current)
+        selectionModel()->setCurrentIndex(index, flags);
+    else
+        selectionModel()->select(index, flags);
+}
+
+void JobTableView::open_editor_at(QPoint viewport_pos) {
+    const QModelIndex index = indexAt(viewport_pos);
+    if (!index.isValid() || index.column() <= 0) return;
+    const QString key = JobTableModel::key_of_column(index.column());
+    if (key.isEmpty() || is_readonly_job_key(key.toStdString())) return;
+    const QRect box = visualRect(index);
+    if (!box.isValid() || !viewport()->rect().intersects(box)) return;
+
+    close_editor();
+    editor_item_ = index.row();
+    editor_col_key_ = key.toStdString();
+
+    auto* entry = new CellEditor(viewport());
+    entry->setText(index.data(Qt::DisplayRole).toString());
+    entry->selectAll();
+    entry->setGeometry(box);
+    entry->show();
+    entry->setFocus(Qt::MouseFocusReason);
+    editor_ = entry;
+
+    connect(entry, &CellEditor::commit_requested, this, &JobTableView::edit_commit_requested);
+    connect(entry, &CellEditor::cancel_requested, this, &JobTableView::edit_cancel_requested);
+    // Focus moves before a press reaches the table, so the commit waits until the press has been
+    // handled: a click that opened another editor has dropped this one by then.
+    connect(entry, &CellEditor::focus_lost, this, [this, entry] {
+        QTimer::singleShot(0, this, [this, entry = QPointer<CellEditor>(entry)] {
+            if (entry && editor_ == entry) emit edit_commit_requested();
+        });
+    });
+}
+
+std::optional<JobTableView::CellEdit> JobTableView::cell_edit() const {
+    if (!editor_) return std::nullopt;
+    return CellEdit{editor_item_, editor_col_key_, editor_->text().toStdString()};
+}
+
+void JobTableView::close_editor() {
+    if (CellEditor* entry = editor_) {
+        // Hiding moves the focus away; the blocked signals keep that from committing the text.
+        entry->blockSignals(true);
+        entry->hide();
+        entry->deleteLater();
+    }
+    editor_ = nullptr;
 }
 
 void JobTableView::mousePressEvent(QMouseEvent* event) {

@@ -1,23 +1,66 @@
 #pragma once
+// The job table: the job list one row per job, "번호" and then the editable columns, rebuilt
+// whole after every change of the list. One click on an editable cell opens a one-line editor
+// exactly over it.
 
+#include <optional>
+#include <string>
+
+#include <QPointer>
 #include <QTableView>
+
+#include "shell/job_list.hpp"
 
 namespace tavno {
 
-// The job table's widget: reports a left press after the view's own handling has selected the
-// clicked row, so an editor opened then keeps the keyboard focus.
+class CellEditor;
+class JobTableModel;
+
 class JobTableView : public QTableView {
     Q_OBJECT
   public:
-    explicit JobTableView(QWidget* parent = nullptr);
+    // What the open editor holds: the row and job key of its cell, and the text typed so far.
+    struct CellEdit {
+        int row = 0;
+        std::string key;
+        std::string text;
+    };
+
+    explicit JobTableView(const JobList& jobs, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 
+    // Rebuilds every row from the job list. The first selected position is selected again, and
+    // alone, when it still exists; the focus row is not restored.
+    void rebuild();
+    std::optional<int> first_selected_row() const;
+    // Selects that one row; make_current also makes it the focus row.
+    void select_row(int row, bool make_current);
+
+    // Closes any open editor and opens one over the editable cell at the point, with the cell's
+    // text selected. A point on no editable cell in view changes nothing.
+    void open_editor_at(QPoint viewport_pos);
+    std::optional<CellEdit> cell_edit() const;
+    // Drops the open editor, if any, and its text.
+    void close_editor();
+
   signals:
+    // A left press, reported after the view's own handling has selected the clicked row, so an
+    // editor opened then keeps the keyboard focus.
     void left_pressed(QPoint viewport_pos);
+    // Enter in the editor, or the editor losing the keyboard focus.
+    void edit_commit_requested();
+    // Escape in the editor.
+    void edit_cancel_requested();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+
+  private:
+    JobTableModel* model_;
+    QPointer<CellEditor> editor_;
+    int editor_item_ = 0;
+    std::string editor_col_key_;
 };
 
 }  // namespace tavno

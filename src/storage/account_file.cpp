@@ -33,7 +33,7 @@ void report(AccountLoad& load, bool silent, const std::string& title, const std:
     if (silent)
         load.log_messages.push_back(text);
     else
-        load.box = Box{BoxKind::warning, title, text};
+        load.refusal = Refusal(Refusal::Kind::warning, title, text);
 }
 
 // An older tool kept the password in the account file. It leaves the file only once the
@@ -56,7 +56,7 @@ void move_password_to_store(nlohmann::ordered_json document, const std::string& 
 
 }  // namespace
 
-std::string _credentials_file_path() {
+std::string credentials_file_path() {
     // A working directory that has vanished must not stop the start: the bare name then fails
     // to open like any missing file.
     std::error_code ignored;
@@ -68,22 +68,23 @@ void save_account(const std::string& path, const std::string& login_id,
                   const std::string& login_password, CredentialStore& store) {
     const std::string id = trimmed(login_id);
     if (id.empty() || login_password.empty())
-        throw Refusal({BoxKind::warning, "입력 필요", "아이디/비밀번호를 입력한 뒤 저장하세요."});
+        throw Refusal(Refusal::Kind::warning, "입력 필요",
+                      "아이디/비밀번호를 입력한 뒤 저장하세요.");
     try {
         replace_file(path, json_text(nlohmann::ordered_json{{"login_id", id}}),
                      FileAccess::owner_only);
     } catch (const std::runtime_error& error) {
         throw Refusal(
-            {BoxKind::error, "계정 저장 실패",
-             "계정 파일을 저장하지 못했습니다: " + std::string(error.what()) + "\n" + path});
+            Refusal::Kind::error, "계정 저장 실패",
+            "계정 파일을 저장하지 못했습니다: " + std::string(error.what()) + "\n" + path);
     }
     try {
         store.store(id, login_password);
     } catch (const CredentialStoreError& error) {
-        throw Refusal({BoxKind::error, "계정 저장 실패",
-                       "아이디는 계정 파일에 저장했지만 비밀번호는 자격 증명 저장소에 저장하지 "
-                       "못했습니다.\n" +
-                           std::string(error.what())});
+        throw Refusal(Refusal::Kind::error, "계정 저장 실패",
+                      "아이디는 계정 파일에 저장했지만 비밀번호는 자격 증명 저장소에 저장하지 "
+                      "못했습니다.\n" +
+                          std::string(error.what()));
     }
 }
 
@@ -93,8 +94,8 @@ AccountLoad load_account(const std::string& path, bool silent, CredentialStore& 
     AccountLoad load;
     if (!QFileInfo::exists(QString::fromStdString(path))) {
         if (!silent)
-            load.box =
-                Box{BoxKind::warning, "계정 파일 없음", "저장된 계정 파일이 없습니다.\n" + path};
+            load.refusal = Refusal(Refusal::Kind::warning, "계정 파일 없음",
+                                   "저장된 계정 파일이 없습니다.\n" + path);
         return load;
     }
     nlohmann::ordered_json document;
@@ -104,7 +105,7 @@ AccountLoad load_account(const std::string& path, bool silent, CredentialStore& 
         if (silent)
             load.log_messages.push_back("계정 자동 불러오기 실패: " + std::string(error.what()));
         else
-            load.box = Box{BoxKind::error, "계정 불러오기 실패", error.what()};
+            load.refusal = Refusal(Refusal::Kind::error, "계정 불러오기 실패", error.what());
         return load;
     }
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "storage/box.hpp"
+#include "jobs/refusal.hpp"
 #include "storage/credential_store.hpp"
 
 namespace tavno::storage {
 
 // The working directory joined with the account file's name, taken afresh at every call.
-std::string _credentials_file_path();
+std::string credentials_file_path();
 
 // Writes the trimmed id to the account file (owner-only) and the untrimmed password to the
 // store under that id. Throws Refusal: a warning box when either field is empty (nothing is
@@ -28,11 +28,11 @@ struct AccountFields {
 };
 
 // What loading the account asks of the command, in this order: fill the two fields when
-// fields is set, log each message, then show the box when there is one.
+// fields is set, log each message, then show the refusal when there is one.
 struct AccountLoad {
     std::optional<AccountFields> fields;
     std::vector<std::string> log_messages;
-    std::optional<Box> box;
+    std::optional<Refusal> refusal;
 };
 
 // Loud (silent false) reports problems in a box; silent reports them only as log messages and

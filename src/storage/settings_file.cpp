@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/refusal.hpp"
 #include "jobs/value_rules.hpp"
-#include "storage/box.hpp"
 #include "storage/json_text.hpp"
 #include "storage/whole_file.hpp"
 
@@ -59,7 +59,8 @@ void save_settings_file(const std::string& path, const ConfigRecord& config,
     try {
         replace_file(path, json_text(document), FileAccess::usual);
     } catch (const std::runtime_error& error) {
-        throw Refusal({BoxKind::error, "설정 저장 실패", std::string(error.what()) + "\n" + path});
+        throw Refusal(Refusal::Kind::error, "설정 저장 실패",
+                      std::string(error.what()) + "\n" + path);
     }
 }
 
@@ -67,8 +68,8 @@ LoadedSettings load_settings_file(const std::string& path, std::string_view defa
     try {
         return read_settings(path, default_pdf_file3);
     } catch (const std::runtime_error& error) {
-        throw Refusal(
-            {BoxKind::error, "설정 불러오기 실패", std::string(error.what()) + "\n" + path});
+        throw Refusal(Refusal::Kind::error, "설정 불러오기 실패",
+                      std::string(error.what()) + "\n" + path);
     }
 }
 

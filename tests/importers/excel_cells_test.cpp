@@ -22,7 +22,7 @@ TEST(CellText, NumbersTextsFlagsAndDates) {
         {CellDateTime{2024, 3, 5, 13, 45, 30, false, true}, "13:45:30"},
         {CellDateTime{2024, 3, 5, 13, 45, 30, true, true}, "2024-03-05 13:45:30"},
     };
-    for (const auto& [value, text] : cases) EXPECT_EQ(_cell_to_text(value), text);
+    for (const auto& [value, text] : cases) EXPECT_EQ(cell_to_text(value), text);
 }
 
 TEST(ExcelHeaders, ComparisonFormAndAliases) {
@@ -35,18 +35,18 @@ TEST(ExcelHeaders, ComparisonFormAndAliases) {
         {false, ""},
         {7LL, "7"},
     };
-    for (const auto& [value, form] : forms) EXPECT_EQ(_normalize_excel_header(value), form);
+    for (const auto& [value, form] : forms) EXPECT_EQ(normalize_excel_header(value), form);
 
     using Row = std::vector<CellValue>;
     const auto columns =
-        _resolve_excel_columns(Row{std::monostate{}, std::string("시리얼"), std::string("MONO"),
-                                   std::string("Color"), std::string("serial_number")});
+        resolve_excel_columns(Row{std::monostate{}, std::string("시리얼"), std::string("MONO"),
+                                  std::string("Color"), std::string("serial_number")});
     ASSERT_TRUE(columns);
     EXPECT_EQ(columns->serial_no, 1u) << "the leftmost of two serial columns";
     EXPECT_EQ(columns->c_meter, 3u);
     EXPECT_EQ(columns->b_meter, 2u);
-    EXPECT_FALSE(_resolve_excel_columns(Row{std::string("Serial"), std::string("Color")}));
-    EXPECT_FALSE(_resolve_excel_columns(Row{}));
+    EXPECT_FALSE(resolve_excel_columns(Row{std::string("Serial"), std::string("Color")}));
+    EXPECT_FALSE(resolve_excel_columns(Row{}));
 }
 
 TEST(NumberFormats, DateLettersOutsideQuotesAndBrackets) {
@@ -71,7 +71,7 @@ TEST(NumberFormats, DateLettersOutsideQuotesAndBrackets) {
 TEST(NumberFormats, DayNumbersOfBothDateSystems) {
     const auto date = [](double days, bool date1904, DateKind kind) {
         const auto value = date_time_from_day_number(days, date1904, kind);
-        return value ? _cell_to_text(*value) : std::string("none");
+        return value ? cell_to_text(*value) : std::string("none");
     };
     EXPECT_EQ(date(45356, false, DateKind::date), "2024-03-05");
     EXPECT_EQ(date(1, false, DateKind::date), "1900-01-01");

@@ -9,7 +9,7 @@
 #include "fixtures.hpp"
 #include "importers/excel_sample.hpp"
 #include "importers/sheet_reader.hpp"
-#include "jobs/command_refused.hpp"
+#include "jobs/refusal.hpp"
 
 using namespace tavno;
 
@@ -31,13 +31,13 @@ std::vector<Meters> meters_of(const std::vector<JobRecord>& jobs) {
     return meters;
 }
 
-void expect_refused(const std::function<void()>& action, CommandRefused::Box box,
+void expect_refused(const std::function<void()>& action, Refusal::Kind kind,
                     const std::string& title, const std::string& text) {
     try {
         action();
         ADD_FAILURE() << "expected " << title;
-    } catch (const CommandRefused& e) {
-        EXPECT_EQ(e.box(), box);
+    } catch (const Refusal& e) {
+        EXPECT_EQ(e.kind(), kind);
         EXPECT_EQ(e.title(), title);
         EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
     }
@@ -81,20 +81,20 @@ TEST(ExcelImport, WorkbooksOfOtherProducers) {
 }
 
 TEST(ExcelImport, RefusalsNameTheirBox) {
-    using Box = CommandRefused::Box;
+    using Kind = Refusal::Kind;
     const auto load = [](const char* name) {
         return [name] { jobs_from_excel_file(fixture(name), {{{"serial_no", "KEEP0001"}}}, ""); };
     };
-    expect_refused(load("empty_sheet.xlsx"), Box::warning, "엑셀 데이터 없음",
+    expect_refused(load("empty_sheet.xlsx"), Kind::warning, "엑셀 데이터 없음",
                    "엑셀 파일에 데이터가 없습니다.");
-    expect_refused(load("header_only.xlsx"), Box::warning, "엑셀 데이터 없음",
+    expect_refused(load("header_only.xlsx"), Kind::warning, "엑셀 데이터 없음",
                    "유효한 시리얼 데이터가 없습니다.");
     expect_refused(
-        load("no_mono_column.xlsx"), Box::error, "엑셀 헤더 오류",
+        load("no_mono_column.xlsx"), Kind::error, "엑셀 헤더 오류",
         "첫 행 헤더에 아래 3개 컬럼이 필요합니다.\n- 시리얼\n- 칼러미터(또는 컬러미터)\n- "
         "흑백미터");
-    expect_refused(load("broken_xml.xlsx"), Box::error, "엑셀 열기 실패", "XML이 손상되었습니다");
-    expect_refused(load("not_a_zip.xlsx"), Box::error, "엑셀 열기 실패", "형식이 아닙니다");
+    expect_refused(load("broken_xml.xlsx"), Kind::error, "엑셀 열기 실패", "XML이 손상되었습니다");
+    expect_refused(load("not_a_zip.xlsx"), Kind::error, "엑셀 열기 실패", "형식이 아닙니다");
 }
 
 TEST(ExcelSample, WritesTextCellsThatLoadBackAsThreeRows) {
@@ -117,6 +117,6 @@ TEST(ExcelSample, WritesTextCellsThatLoadBackAsThreeRows) {
 
 TEST(ExcelSample, UnwritablePathIsRefused) {
     const auto path = temp_path("no such folder") / "sample.xlsx";
-    expect_refused([&] { write_excel_sample(path.string()); }, CommandRefused::Box::error,
+    expect_refused([&] { write_excel_sample(path.string()); }, Refusal::Kind::error,
                    "엑셀 샘플 저장 실패", path.string());
 }

@@ -8,7 +8,7 @@
 
 #include "fixtures.hpp"
 #include "importers/text_decoding.hpp"
-#include "jobs/command_refused.hpp"
+#include "jobs/refusal.hpp"
 
 using namespace tavno;
 
@@ -94,8 +94,8 @@ TEST(SerialTextImport, UnreadableFileStopsAtThatFile) {
         try {
             jobs_from_serial_text_files({fixture("serials_utf8.txt"), path}, {}, "");
             ADD_FAILURE() << path << " was accepted";
-        } catch (const CommandRefused& e) {
-            EXPECT_EQ(e.box(), CommandRefused::Box::error);
+        } catch (const Refusal& e) {
+            EXPECT_EQ(e.kind(), Refusal::Kind::error);
             EXPECT_EQ(e.title(), "TXT 시리얼 불러오기 실패");
             EXPECT_NE(std::string(e.what()).find(path + "\n" + reason), std::string::npos)
                 << e.what();

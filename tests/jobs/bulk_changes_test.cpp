@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "jobs/command_refused.hpp"
+#include "jobs/refusal.hpp"
 
 using namespace tavno;
 
@@ -20,7 +20,7 @@ std::vector<JobRecord> rows_with_serials(std::initializer_list<const char*> seri
 std::string runtime_error_text(const std::function<void()>& action) {
     try {
         action();
-    } catch (const CommandRefused&) {
+    } catch (const Refusal&) {
         return "unexpected refusal";
     } catch (const std::runtime_error& e) {
         return e.what();
@@ -29,13 +29,13 @@ std::string runtime_error_text(const std::function<void()>& action) {
 }
 
 template <typename Action>
-void expect_refused(Action action, CommandRefused::Box box, const std::string& title,
+void expect_refused(Action action, Refusal::Kind kind, const std::string& title,
                     const std::string& text) {
     try {
         action();
         ADD_FAILURE() << "expected the command to be refused with " << title;
-    } catch (const CommandRefused& e) {
-        EXPECT_EQ(e.box(), box);
+    } catch (const Refusal& e) {
+        EXPECT_EQ(e.kind(), kind);
         EXPECT_EQ(e.title(), title);
         EXPECT_EQ(std::string(e.what()), text);
     }
@@ -62,10 +62,10 @@ std::vector<Period> periods_of(const std::vector<JobRecord>& jobs) {
 }  // namespace
 
 TEST(TimeOfDay, ReadsOneOrTwoHourDigitsAndRefusesTheRest) {
-    EXPECT_EQ(_parse_hhmm_to_minutes("7:05"), 425);
-    EXPECT_EQ(_parse_hhmm_to_minutes("07:05"), 425);
-    EXPECT_EQ(_parse_hhmm_to_minutes(" 23:59\t"), 1439);
-    EXPECT_EQ(_parse_hhmm_to_minutes("0:00"), 0);
+    EXPECT_EQ(parse_hhmm_to_minutes("7:05"), 425);
+    EXPECT_EQ(parse_hhmm_to_minutes("07:05"), 425);
+    EXPECT_EQ(parse_hhmm_to_minutes(" 23:59\t"), 1439);
+    EXPECT_EQ(parse_hhmm_to_minutes("0:00"), 0);
 
     const std::pair<const char*, const char*> refused[] = {
         {" 7:5", "시간 형식 오류:  7:5 (예: 12:00)"},
@@ -78,15 +78,15 @@ TEST(TimeOfDay, ReadsOneOrTwoHourDigitsAndRefusesTheRest) {
         {"12:60", "시간 범위 오류: 12:60"},
     };
     for (const auto& [input, message] : refused)
-        EXPECT_EQ(runtime_error_text([&] { _parse_hhmm_to_minutes(input); }), message) << input;
+        EXPECT_EQ(runtime_error_text([&] { parse_hhmm_to_minutes(input); }), message) << input;
 }
 
 TEST(TimeOfDay, WritingWrapsIntoOneDay) {
-    EXPECT_EQ(_minutes_to_hhmm(0), "00:00");
-    EXPECT_EQ(_minutes_to_hhmm(425), "07:05");
-    EXPECT_EQ(_minutes_to_hhmm(1500), "01:00");
-    EXPECT_EQ(_minutes_to_hhmm(-30), "23:30");
-    EXPECT_EQ(_minutes_to_hhmm(-1440 * 3), "00:00");
+    EXPECT_EQ(minutes_to_hhmm(0), "00:00");
+    EXPECT_EQ(minutes_to_hhmm(425), "07:05");
+    EXPECT_EQ(minutes_to_hhmm(1500), "01:00");
+    EXPECT_EQ(minutes_to_hhmm(-30), "23:30");
+    EXPECT_EQ(minutes_to_hhmm(-1440 * 3), "00:00");
 }
 
 TEST(TimeDistribution, ConsecutivePeriodsSkipRowsWithoutSerial) {
@@ -149,12 +149,19 @@ TEST(TimeDistribution, RefusesBadInputsInOrder) {
         {{"12:00", "13:00", "10", "-10"}, "분 값은 0 이상이어야 합니다."},
     };
     for (const auto& [input, message] : refused)
-        EXPECT_EQ(runtime_error_text([&] { distribute_work_times(jobs, input, ""); }), message);
+        expect_refused([&] { distribute_work_times(jobs, input, ""); }, Refusal::Kind::error,
+                       "입력 오류", message);
 
     // Numbers that do not read fail with the number reader's own description.
     for (const TimeDistributionInput& input : {TimeDistributionInput{"12:00", "13:00", " ", ""},
                                                TimeDistributionInput{"12:00", "13:00", "", "1.5"}})
-        EXPECT_NE(runtime_error_text([&] { distribute_work_times(jobs, input, ""); }), "no error");
+        try {
+            distribute_work_times(jobs, input, "");
+            ADD_FAILURE() << "a number that does not read was taken";
+        } catch (const Refusal& e) {
+            EXPECT_EQ(e.title(), "입력 오류");
+            EXPECT_STRNE(e.what(), "");
+        }
 }
 
 TEST(TimeDistribution, WithoutTargetsWarnsBeforeReadingInputs) {
@@ -163,7 +170,7 @@ TEST(TimeDistribution, WithoutTargetsWarnsBeforeReadingInputs) {
         [&] {
             distribute_work_times(jobs, {"bad", "bad", "", ""}, "");
         },
-        CommandRefused::Box::warning, "대상 없음", "시리얼번호가 있는 작업 행이 없습니다.");
+        Refusal::Kind::warning, "대상 없음", "시리얼번호가 있는 작업 행이 없습니다.");
 }
 
 TEST(BatchConfirmer, TrimmedNameReachesRowsWithSerialOnly) {
@@ -178,7 +185,7 @@ TEST(BatchConfirmer, TrimmedNameReachesRowsWithSerialOnly) {
 
     EXPECT_EQ(set_confirmer_on_targets(result.jobs, "", "").jobs[0]["confirmer"], "");
     EXPECT_EQ(set_confirmer_on_targets({JobRecord{{"serial_no", ""}}}, "김", "").updated, 0);
-    expect_refused([] { set_confirmer_on_targets({}, "김", ""); }, CommandRefused::Box::warning,
+    expect_refused([] { set_confirmer_on_targets({}, "김", ""); }, Refusal::Kind::warning,
                    "작업 없음", "작업 목록이 비어 있습니다.");
 }
 
@@ -199,11 +206,10 @@ TEST(BulkVisitType, ForcesThePresetOverTheUsersOwnTexts) {
 
     EXPECT_EQ(force_visit_type_on_targets(result.jobs, "미터확인", "").jobs[0]["handle"],
               "미터 확인");
-    expect_refused([] { force_visit_type_on_targets({}, "정기점검", ""); },
-                   CommandRefused::Box::error, "방문목적 오류",
-                   "지원하지 않는 방문목적입니다: 정기점검");
-    expect_refused([] { force_visit_type_on_targets({}, "미터확인", ""); },
-                   CommandRefused::Box::warning, "작업 없음", "작업 목록이 비어 있습니다.");
+    expect_refused([] { force_visit_type_on_targets({}, "정기점검", ""); }, Refusal::Kind::error,
+                   "방문목적 오류", "지원하지 않는 방문목적입니다: 정기점검");
+    expect_refused([] { force_visit_type_on_targets({}, "미터확인", ""); }, Refusal::Kind::warning,
+                   "작업 없음", "작업 목록이 비어 있습니다.");
 }
 
 TEST(DefaultFile3, FillsOnlyBlankAttachmentsOfRowsWithSerial) {

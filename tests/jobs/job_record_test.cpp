@@ -71,10 +71,10 @@ TEST(NormalizeJob, UnknownMembersKeepTheirPlaceAndNormalizingIsStable) {
 }
 
 TEST(VisitTypePreset, Resolution) {
-    EXPECT_EQ(_resolve_visit_type(" 예방점검 ", ""), "예방점검");
-    EXPECT_EQ(_resolve_visit_type("기타", "예방점검"), "예방점검");
-    EXPECT_EQ(_resolve_visit_type("기타", "미터확인"), "미터확인");
-    EXPECT_EQ(_resolve_visit_type(ordered_json(), ordered_json()), "미터확인");
+    EXPECT_EQ(resolve_visit_type(" 예방점검 ", ""), "예방점검");
+    EXPECT_EQ(resolve_visit_type("기타", "예방점검"), "예방점검");
+    EXPECT_EQ(resolve_visit_type("기타", "미터확인"), "미터확인");
+    EXPECT_EQ(resolve_visit_type(ordered_json(), ordered_json()), "미터확인");
 
     const JobRecord job = normalize_job({{"visit_type", "모름"}, {"vis_obj", "예방점검"}});
     EXPECT_EQ(job["visit_type"], "예방점검");
@@ -90,7 +90,7 @@ TEST(VisitTypePreset, ChangedVisitTypeKeepsCategoriesButSwapsPresetHandle) {
     EXPECT_EQ(job["act_cat"], "기타");
     EXPECT_EQ(job["p_code"], "RAE020");
 
-    _apply_visit_type_preset(job, true);
+    apply_visit_type_preset(job, true);
     EXPECT_EQ(job["act_cat"], "서비스");
     EXPECT_EQ(job["vis_cat"], "계획방문");
     EXPECT_EQ(job["vis_obj"], "예방점검");
@@ -101,7 +101,7 @@ TEST(VisitTypePreset, UserHandleSurvivesUnlessForced) {
     for (const char* visit_type : {"미터확인", "예방점검"}) {
         JobRecord job = normalize_job({{"visit_type", visit_type}, {"handle", "토너 교체"}});
         EXPECT_EQ(job["handle"], "토너 교체") << visit_type;
-        _apply_visit_type_preset(job, true);
+        apply_visit_type_preset(job, true);
         EXPECT_NE(job["handle"], "토너 교체") << visit_type;
     }
 }

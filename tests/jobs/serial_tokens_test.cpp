@@ -18,7 +18,7 @@ TEST(SerialTokens, MaximalRunsOfEightOrMoreAfterUpperCasing) {
         {"", {}},
     };
     for (const auto& [text, tokens] : cases)
-        EXPECT_EQ(_extract_serials_from_text(text), tokens) << text;
+        EXPECT_EQ(extract_serials_from_text(text), tokens) << text;
 }
 
 TEST(SerialTokens, ListKeepsFirstOccurrenceAcrossTexts) {

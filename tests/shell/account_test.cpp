@@ -40,8 +40,8 @@ TEST_F(Account, SavedAccountFillsBothFieldsAtTheNextStart) {
     ASSERT_EQ(prompts->boxes.size(), 1u);
     EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("계정 파일 없음"));
 
-    app->vars.at("login_id").set_text(" tech01 ");
-    app->vars.at("login_password").set_text("비번 s3cret");
+    field("login_id")->setText(" tech01 ");
+    field("login_password")->setText("비번 s3cret");
     click_button("계정 저장");
 
     const auto file = dir_ / "tavno_login_credentials.json";
@@ -56,8 +56,8 @@ TEST_F(Account, SavedAccountFillsBothFieldsAtTheNextStart) {
     app.reset();
     root.reset();
     SetUpWindowOnly();
-    EXPECT_EQ(app->vars.at("login_id").get_text(), QStringLiteral("tech01"));
-    EXPECT_EQ(app->vars.at("login_password").get_text(), QStringLiteral("비번 s3cret"));
+    EXPECT_EQ(field("login_id")->text(), QStringLiteral("tech01"));
+    EXPECT_EQ(field("login_password")->text(), QStringLiteral("비번 s3cret"));
     app->_drain_logs();
     EXPECT_TRUE(log_messages().contains(QString::fromStdString("계정 불러오기: " + file.string())));
 }

@@ -1,16 +1,24 @@
 #pragma once
-// A shown main window with scripted prompts, and ways to wait for the worker and the pump.
+// A shown main window with scripted prompts, found and driven the way a user finds and drives
+// it: widgets by their text or name, the job list through the table and the settings file.
+
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,9 +29,26 @@
 
 namespace tavno::testing {
 
+// Display columns of the job table.
+constexpr int kNumber = 0;
+constexpr int kSerial = 1;
+constexpr int kMoveTime = 2;
+constexpr int kArrival = 3;
+constexpr int kFinish = 4;
+constexpr int kHandle = 6;
+constexpr int kColourMeter = 7;
+constexpr int kConfirmer = 9;
+constexpr int kResult = 10;
+
 class AppFixture : public ::testing::Test {
   protected:
-    void SetUp() override { SetUpWindowOnly(); }
+    void SetUp() override {
+        temp = std::filesystem::temp_directory_path() /
+               ("tavno-shell-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(temp);
+        SetUpWindowOnly();
+    }
 
     // A new main window and App, as a start of the program makes them.
     void SetUpWindowOnly() {
@@ -38,6 +63,7 @@ class AppFixture : public ::testing::Test {
     void TearDown() override {
         app.reset();
         root.reset();
+        std::filesystem::remove_all(temp);
     }
 
     // Processes events until the condition holds or a few seconds pass.
@@ -54,8 +80,9 @@ class AppFixture : public ::testing::Test {
 
     // The log pane's messages without their time stamps.
     QStringList log_messages() const {
+        const auto* pane = root->findChild<QPlainTextEdit*>(QStringLiteral("log_text"));
         QStringList messages;
-        for (const QString& line : app->log_text->toPlainText().split('\n', Qt::SkipEmptyParts))
+        for (const QString& line : pane->toPlainText().split('\n', Qt::SkipEmptyParts))
             messages << line.mid(QStringLiteral("[00:00:00] ").size());
         return messages;
     }
@@ -77,15 +104,62 @@ class AppFixture : public ::testing::Test {
         }
     }
 
+    // The entry of a settings or bulk field.
+    QLineEdit* field(const char* key) const {
+        auto* entry = root->findChild<QLineEdit*>(QString::fromUtf8(key));
+        EXPECT_NE(entry, nullptr) << key;
+        return entry;
+    }
+
+    QTableView* table() const { return root->findChild<QTableView*>(QStringLiteral("jobs_tree")); }
+    int row_count() const { return table()->model()->rowCount(); }
+    QString cell(int row, int column) const {
+        return table()->model()->index(row, column).data().toString();
+    }
+    std::optional<int> selected_row() const {
+        std::optional<int> first;
+        for (const QModelIndex& index : table()->selectionModel()->selectedRows())
+            if (!first || index.row() < *first) first = index.row();
+        return first;
+    }
+    // The cell editor open over the table, if any.
+    QLineEdit* open_editor() const {
+        for (auto* entry : table()->viewport()->findChildren<QLineEdit*>())
+            if (entry->isVisible()) return entry;
+        return nullptr;
+    }
+
+    // Replaces the job list the way a user can: by loading a settings file that holds the rows.
     void set_jobs(const std::vector<JobRecord>& rows) {
-        app->jobs.clear();
-        for (const auto& row : rows) app->jobs.push_back(app->_normalize_job(row));
-        app->_refresh_jobs_tree();
+        const auto file = temp / ("jobs-" + std::to_string(++files_) + ".json");
+        std::ofstream(file) << nlohmann::ordered_json{{"jobs", rows}}.dump();
+        prompts->file_answers.push_back(QString::fromStdString(file.string()));
+        const size_t boxes = prompts->boxes.size();
+        click_button(QStringLiteral("설정 불러오기"));
+        ASSERT_EQ(prompts->boxes.size(), boxes) << prompts->boxes.back().text.toStdString();
+    }
+
+    // Every member of every row, as the saved settings file holds them.
+    std::vector<JobRecord> saved_jobs() {
+        const auto file = temp / ("saved-" + std::to_string(++files_) + ".json");
+        prompts->file_answers.push_back(QString::fromStdString(file.string()));
+        click_button(QStringLiteral("설정 저장"));
+        std::ifstream in(file);
+        const auto document = nlohmann::ordered_json::parse(in, nullptr, false);
+        if (!document.is_object() || !document.contains("jobs")) {
+            ADD_FAILURE() << "the settings were not saved";
+            return {};
+        }
+        return document["jobs"].get<std::vector<JobRecord>>();
     }
 
     std::unique_ptr<QMainWindow> root;
     std::unique_ptr<App> app;
     ScriptedPrompts* prompts = nullptr;
+    std::filesystem::path temp;
+
+  private:
+    int files_ = 0;
 };
 
 }  // namespace tavno::testing

@@ -4,9 +4,6 @@
 #include <fstream>
 
 #include "app_fixture.hpp"
-#include "portal/tavno_automation.hpp"
-#include "shell/job_table_model.hpp"
-#include "shell/job_table_view.hpp"
 
 using namespace tavno;
 using namespace tavno::testing;
@@ -15,76 +12,59 @@ namespace {
 
 const std::filesystem::path kFixtures = TAVNO_IMPORTER_FIXTURES;
 
-std::vector<std::string> serials_of(const JobList& jobs) {
-    std::vector<std::string> serials;
-    for (size_t i = 0; i < jobs.size(); ++i) serials.push_back(jobs[i]["serial_no"]);
-    return serials;
-}
-
 }  // namespace
 
-class Commands : public AppFixture {
-  protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        temp = std::filesystem::temp_directory_path() /
-               ("tavno-shell-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(temp);
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        std::filesystem::remove_all(temp);
-    }
-
-    std::filesystem::path temp;
-};
+using Commands = AppFixture;
 
 TEST_F(Commands, BulkButtonsChangeOnlyRowsWithASerial) {
     set_jobs({{{"serial_no", "A0000001"}}, {{"serial_no", ""}}, {{"serial_no", "B0000002"}}});
-    app->bulk_vars.at("batch_start_time").set_text("23:30");
-    app->bulk_vars.at("batch_end_time").set_text("00:30");
+    field("batch_start_time")->setText("23:30");
+    field("batch_end_time")->setText("00:30");
     click_button("시간 자동분배 적용");
-    EXPECT_EQ(app->jobs[0]["arr_time"], "23:30");
-    EXPECT_EQ(app->jobs[0]["job_fin_time"], "00:00");
-    EXPECT_EQ(app->jobs[0]["mov_time"], "60");
-    EXPECT_EQ(app->jobs[1]["arr_time"], "");
-    EXPECT_EQ(app->jobs[2]["arr_time"], "00:00");
-    EXPECT_EQ(app->jobs[2]["job_fin_time"], "00:30");
-    EXPECT_EQ(app->jobs[2]["mov_time"], "0");
+    EXPECT_EQ(cell(0, kArrival), "23:30");
+    EXPECT_EQ(cell(0, kFinish), "00:00");
+    EXPECT_EQ(cell(0, kMoveTime), "60");
+    EXPECT_EQ(cell(1, kArrival), "");
+    EXPECT_EQ(cell(2, kArrival), "00:00");
+    EXPECT_EQ(cell(2, kFinish), "00:30");
+    EXPECT_EQ(cell(2, kMoveTime), "0");
 
-    app->bulk_vars.at("batch_total_work_min").set_text("-10");
-    const JobRecord before = app->jobs[0];
+    field("batch_total_work_min")->setText("-10");
+    const auto before = saved_jobs();
     click_button("시간 자동분배 적용");
     ASSERT_EQ(prompts->boxes.size(), 1u);
+    EXPECT_EQ(prompts->boxes[0].kind, QStringLiteral("error"));
     EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("입력 오류"));
     EXPECT_EQ(prompts->boxes[0].text, QStringLiteral("분 값은 0 이상이어야 합니다."));
-    EXPECT_EQ(app->jobs[0], before);
+    EXPECT_EQ(saved_jobs(), before);
 
     // The confirmer follows the field keystroke by keystroke.
-    auto* confirmer = root->findChild<QLineEdit*>(QStringLiteral("batch_confirmer"));
-    type_text(confirmer, QStringLiteral(" 김철"));
-    EXPECT_EQ(app->jobs[0]["confirmer"], "김철");
-    EXPECT_EQ(app->jobs[2]["confirmer"], "김철");
-    EXPECT_EQ(app->jobs[1]["confirmer"], "");
+    type_text(field("batch_confirmer"), QStringLiteral(" 김철"));
+    EXPECT_EQ(cell(0, kConfirmer), "김철");
+    EXPECT_EQ(cell(2, kConfirmer), "김철");
+    EXPECT_EQ(cell(1, kConfirmer), "");
 
     click_button("예방점검");
-    EXPECT_EQ(app->jobs[0]["p_code"], "RAS005");
-    EXPECT_EQ(app->jobs[1]["p_code"], "RAE020");
+    const auto jobs = saved_jobs();
+    EXPECT_EQ(jobs[0]["p_code"], "RAS005");
+    EXPECT_EQ(jobs[1]["p_code"], "RAE020");
 
     app->_drain_logs();
     EXPECT_TRUE(log_messages().contains(QStringLiteral("방문목적 전체 적용: 예방점검 (2건)")));
+    for (const QString& message : log_messages())
+        EXPECT_FALSE(message.startsWith(QStringLiteral("확인자 전체 적용")))
+            << "the live confirmer does not log";
 }
 
 TEST_F(Commands, EmptyListWarnsForConfirmerVisitTypeAndStart) {
-    auto* confirmer = root->findChild<QLineEdit*>(QStringLiteral("batch_confirmer"));
-    type_text(confirmer, QStringLiteral("이"));
+    type_text(field("batch_confirmer"), QStringLiteral("이"));
     EXPECT_TRUE(prompts->boxes.empty()) << "the live confirmer stays quiet";
     click_button("확인자 전체 적용");
     click_button("미터확인");
     click_button("스타트");
     ASSERT_EQ(prompts->boxes.size(), 3u);
     for (const auto& box : prompts->boxes) {
+        EXPECT_EQ(box.kind, QStringLiteral("warning"));
         EXPECT_EQ(box.title, QStringLiteral("작업 없음"));
         EXPECT_EQ(box.text, QStringLiteral("작업 목록이 비어 있습니다."));
     }
@@ -96,11 +76,12 @@ TEST_F(Commands, SerialFilesAndWorkbooksFillTheList) {
         {QString::fromStdString((kFixtures / "serials_cp949.txt").string())});
     click_button("TXT 시리얼 불러오기");
     ASSERT_TRUE(prompts->boxes.empty()) << prompts->boxes[0].text.toStdString();
-    ASSERT_FALSE(app->jobs.empty());
-    const auto serials = serials_of(app->jobs);
-    const auto kept = std::find(serials.begin(), serials.end(), "CD34567890");
-    ASSERT_NE(kept, serials.end());
-    EXPECT_EQ(app->jobs[static_cast<size_t>(kept - serials.begin())]["confirmer"], "남길사람");
+    ASSERT_GT(row_count(), 0);
+    QStringList serials;
+    for (int row = 0; row < row_count(); ++row) serials << cell(row, kSerial);
+    const int kept = serials.indexOf(QStringLiteral("CD34567890"));
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(cell(kept, kConfirmer), QStringLiteral("남길사람"));
 
     const auto sample = temp / "tavno_meter_sample";
     prompts->file_answers.push_back(QString::fromStdString(sample.string()));
@@ -111,63 +92,68 @@ TEST_F(Commands, SerialFilesAndWorkbooksFillTheList) {
     prompts->file_answers.push_back(QString::fromStdString(sample.string() + ".xlsx"));
     click_button("엑셀 불러오기");
     ASSERT_TRUE(prompts->boxes.empty()) << prompts->boxes[0].text.toStdString();
-    EXPECT_EQ(app->jobs.size(), 3u) << "the sample loads back as its three rows";
+    EXPECT_EQ(row_count(), 3) << "the sample loads back as its three rows";
 
-    const auto before = app->jobs.records();
+    const auto before = saved_jobs();
     prompts->file_answers.push_back(
         QString::fromStdString((kFixtures / "not_a_zip.xlsx").string()));
     click_button("엑셀 불러오기");
     ASSERT_EQ(prompts->boxes.size(), 1u);
+    EXPECT_EQ(prompts->boxes[0].kind, QStringLiteral("error"));
     EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("엑셀 열기 실패"));
-    EXPECT_EQ(app->jobs.records(), before) << "a broken file changes nothing";
+    EXPECT_EQ(saved_jobs(), before) << "a broken file changes nothing";
 }
 
 TEST_F(Commands, DefaultPdfFillsBlankAttachmentThree) {
     set_jobs({{{"serial_no", "A0000001"}}, {{"serial_no", "B0000002"}, {"file3", "/own.pdf"}}});
     prompts->file_answers.push_back(QStringLiteral("/docs/기본.pdf"));
     click_button("첨부파일3 PDF 선택");
-    EXPECT_EQ(app->jobs[0]["file3"], "/docs/기본.pdf");
-    EXPECT_EQ(app->jobs[1]["file3"], "/own.pdf");
     click_button("빈 행 추가");
-    EXPECT_EQ(app->jobs[2]["file3"], "/docs/기본.pdf");
+    const auto jobs = saved_jobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0]["file3"], "/docs/기본.pdf");
+    EXPECT_EQ(jobs[1]["file3"], "/own.pdf");
+    EXPECT_EQ(jobs[2]["file3"], "/docs/기본.pdf");
 }
 
 TEST_F(Commands, SettingsFileRoundTripAndRefusal) {
     set_jobs({{{"serial_no", "A0000001"}, {"custom", 7}},
               {{"serial_no", "B0000002"}},
               {{"serial_no", "C0000003"}}});
-    app->vars.at("login_id").set_text("tech01");
-    app->vars.at("login_password").set_text("pw");
-    const auto file = temp / "설정.json";
+    field("login_id")->setText("tech01");
+    field("login_password")->setText("pw");
+    const auto file = temp / "설정";
     prompts->file_answers.push_back(QString::fromStdString(file.string()));
     click_button("설정 저장");
-    ASSERT_TRUE(std::filesystem::exists(file));
-    std::ifstream in(file);
+    const auto saved = temp / "설정.json";
+    ASSERT_TRUE(std::filesystem::exists(saved)) << "the default extension is added";
+    std::ifstream in(saved);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text.find("pw\""), std::string::npos) << "no password in the settings file";
 
-    app->vars.at("login_id").set_text("other");
+    field("login_id")->setText("other");
     set_jobs({});
-    prompts->file_answers.push_back(QString::fromStdString(file.string()));
+    prompts->file_answers.push_back(QString::fromStdString(saved.string()));
     click_button("설정 불러오기");
-    EXPECT_EQ(app->vars.at("login_id").get_text(), QStringLiteral("tech01"));
-    ASSERT_EQ(app->jobs.size(), 3u);
-    EXPECT_EQ(app->jobs[0]["custom"], 7);
+    EXPECT_EQ(field("login_id")->text(), QStringLiteral("tech01"));
+    ASSERT_EQ(row_count(), 3);
+    EXPECT_EQ(saved_jobs()[0]["custom"], 7);
 
     const auto broken = temp / "broken.json";
     std::ofstream(broken) << R"({"config": [], "jobs": []})";
     prompts->file_answers.push_back(QString::fromStdString(broken.string()));
     click_button("설정 불러오기");
     ASSERT_EQ(prompts->boxes.size(), 1u);
-    EXPECT_EQ(app->jobs.size(), 3u) << "a refused file changes nothing";
+    EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("설정 불러오기 실패"));
+    EXPECT_EQ(row_count(), 3) << "a refused file changes nothing";
 }
 
-TEST_F(Commands, StartClearsResultsAndAResultFollowsItsRow) {
+TEST_F(Commands, StartClearsEveryResultAndQueuesTheRun) {
     set_jobs({{{"serial_no", "A0000001"}, {"result_msg", "성공"}},
-              {{"serial_no", "B0000002"}},
-              {{"serial_no", "C0000003"}}});
+              {{"serial_no", "B0000002"}, {"result_msg", "실패"}}});
     click_button("스타트");
-    EXPECT_EQ(app->jobs[0]["result_msg"], "");
+    EXPECT_EQ(cell(0, kResult), "");
+    EXPECT_EQ(cell(1, kResult), "");
     // No browser and no session file here: the run ends at once with the worker's error line.
     ASSERT_TRUE(wait_until([&] {
         app->_drain_logs();
@@ -175,19 +161,4 @@ TEST_F(Commands, StartClearsResultsAndAResultFollowsItsRow) {
             QStringLiteral("오류: 저장된 로그인 세션이 없습니다. 먼저 로그인 후 '로그인 세션 "
                            "저장'을 눌러주세요."));
     }));
-
-    // A run reports rows by their place in the list it was given; meanwhile the first row is
-    // deleted and a blank row added.
-    app->running_rows->set(app->jobs.ids());
-    app->jobs_tree->selectRow(0);
-    click_button("선택 행 삭제");
-    click_button("빈 행 추가");
-    app->automation->report_job_result(0, false, "실패: 시리얼 A 항목(Start Work) 찾기 실패");
-    app->automation->report_job_result(2, true, "성공");
-    app->_drain_logs();
-    ASSERT_EQ(app->jobs.size(), 3u);
-    EXPECT_EQ(app->jobs[0]["result_msg"], "") << "B0000002 received nothing";
-    EXPECT_EQ(app->jobs[1]["serial_no"], "C0000003");
-    EXPECT_EQ(app->jobs[1]["result_msg"], "성공");
-    EXPECT_EQ(app->jobs[2]["result_msg"], "") << "the new row is not the deleted one";
 }

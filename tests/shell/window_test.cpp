@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdlib>
+
 #include "app_fixture.hpp"
-#include "shell/job_table_model.hpp"
-#include "shell/job_table_view.hpp"
 
 using namespace tavno;
 using namespace tavno::testing;
@@ -49,21 +49,20 @@ TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
         EXPECT_TRUE(labels.contains(QString::fromUtf8(expected))) << expected;
 
     QStringList headings;
-    for (int c = 0; c < app->jobs_model->columnCount(); ++c)
-        headings << app->jobs_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (int c = 0; c < table()->model()->columnCount(); ++c)
+        headings << table()->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     EXPECT_EQ(headings,
               (QStringList{"번호", "시리얼번호", "이동시간", "작업시작", "작업완료", "소요시간(분)",
                            "작업내용", "컬러미터", "흑백미터", "확인자", "결과"}));
-    EXPECT_EQ(app->jobs_tree->horizontalHeader()->sectionSize(0), 60);
-    EXPECT_EQ(app->jobs_tree->horizontalHeader()->sectionSize(10), 240);
+    EXPECT_EQ(table()->horizontalHeader()->sectionSize(0), 60);
+    EXPECT_EQ(table()->horizontalHeader()->sectionSize(10), 240);
 }
 
 TEST_F(MainWindow, FieldsStartWithTheDefaultsAndFeedTheSettingsRecord) {
-    EXPECT_EQ(app->vars.size(), 8u);
-    EXPECT_EQ(app->bulk_vars.at("batch_start_time").get_text(), QStringLiteral("12:00"));
-    EXPECT_EQ(app->bulk_vars.at("batch_end_time").get_text(), QStringLiteral("13:00"));
-    EXPECT_EQ(app->bulk_vars.at("batch_total_move_min").get_text(), QStringLiteral("60"));
-    EXPECT_EQ(app->bulk_vars.at("batch_total_work_min").get_text(), QString());
+    EXPECT_EQ(field("batch_start_time")->text(), QStringLiteral("12:00"));
+    EXPECT_EQ(field("batch_end_time")->text(), QStringLiteral("13:00"));
+    EXPECT_EQ(field("batch_total_move_min")->text(), QStringLiteral("60"));
+    EXPECT_EQ(field("batch_total_work_min")->text(), QString());
 
     const ConfigRecord config = app->_get_config();
     std::vector<std::string> keys;
@@ -72,43 +71,74 @@ TEST_F(MainWindow, FieldsStartWithTheDefaultsAndFeedTheSettingsRecord) {
                                               "call_list_url", "slow_mo_ms", "default_timeout_ms",
                                               "headless", "dry_run"}));
     EXPECT_EQ(config["login_url"], DEFAULT_CONFIG()["login_url"]);
+    EXPECT_EQ(field("login_url")->text().toStdString(), DEFAULT_CONFIG()["login_url"]);
     EXPECT_EQ(config["slow_mo_ms"], 0);
     EXPECT_EQ(config["default_timeout_ms"], 15000);
     EXPECT_EQ(config["headless"], false);
     EXPECT_EQ(config["dry_run"], true);
 
-    app->vars.at("default_timeout_ms").set_text(QStringLiteral("1.5"));
+    // The settings without a widget change only through a settings file.
+    const auto file = temp / "timeout.json";
+    std::ofstream(file) << R"({"config": {"default_timeout_ms": "1.5"}})";
+    prompts->file_answers.push_back(QString::fromStdString(file.string()));
+    click_button("설정 불러오기");
     EXPECT_THROW(app->_get_config(), std::runtime_error);
 }
 
 TEST_F(MainWindow, PasswordShowsOneStarPerCharacter) {
-    auto* password = root->findChild<QLineEdit*>(QStringLiteral("login_password"));
-    ASSERT_NE(password, nullptr);
+    QLineEdit* password = field("login_password");
     QTest::keyClicks(password, QStringLiteral("pw12"));
-    EXPECT_EQ(app->vars.at("login_password").get_text(), QStringLiteral("pw12"));
+    EXPECT_EQ(app->_get_config()["login_password"], "pw12");
     EXPECT_EQ(password->displayText(), QStringLiteral("****"));
 }
 
 TEST_F(MainWindow, RefreshKeepsTheSelectedPositionWhenItStillExists) {
-    std::vector<JobRecord> four(4, JobRecord::object());
-    set_jobs(four);
-    EXPECT_FALSE(app->selected_job_index.has_value());
-    app->jobs_tree->selectRow(3);
-    EXPECT_EQ(app->selected_job_index, 3);
+    set_jobs(std::vector<JobRecord>(4, JobRecord::object()));
+    EXPECT_FALSE(selected_row());
+    table()->selectRow(3);
 
     set_jobs(std::vector<JobRecord>(2, JobRecord::object()));
-    EXPECT_FALSE(app->selected_job_index.has_value());
+    EXPECT_FALSE(selected_row());
+    click_button("선택 행 복사");
+    ASSERT_EQ(prompts->boxes.size(), 1u) << "the commands know that no row is selected";
+    EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("선택 필요"));
     set_jobs(std::vector<JobRecord>(10, JobRecord::object()));
-    EXPECT_FALSE(app->selected_job_index.has_value());
+    EXPECT_FALSE(selected_row());
 
-    app->jobs_tree->selectRow(3);
+    table()->selectRow(3);
     set_jobs(std::vector<JobRecord>(10, JobRecord::object()));
-    EXPECT_EQ(app->selected_job_index, 3);
-    EXPECT_EQ(app->jobs_model->index(0, 0).data().toInt(), 1);
+    EXPECT_EQ(selected_row(), 3);
+    EXPECT_EQ(cell(0, kNumber), QStringLiteral("1"));
+    click_button("선택 행 복사");
+    EXPECT_EQ(row_count(), 11);
+    EXPECT_EQ(prompts->boxes.size(), 1u);
+}
+
+TEST_F(MainWindow, ExtraHeightGoesEquallyToTheJobListAndTheLog) {
+    const auto heights = [&] {
+        std::vector<int> bands;
+        for (auto* box : root->findChildren<QGroupBox*>()) bands.push_back(box->height());
+        return bands;
+    };
+    const std::vector<int> start = heights();
+    ASSERT_EQ(start.size(), 3u);
+    // The smaller of the two growing bands takes the extra height until they are alike...
+    root->resize(1200, 1500);
+    ASSERT_TRUE(wait_until([&] { return std::abs(heights()[1] - heights()[2]) <= 1; }));
+    const std::vector<int> alike = heights();
+    EXPECT_EQ(alike[0], start[0]) << "the settings keep their height";
+    // ...and from then on both grow by the same amount.
+    root->resize(1200, 1700);
+    ASSERT_TRUE(wait_until([&] { return heights() != alike; }));
+    const std::vector<int> grown = heights();
+    EXPECT_EQ(grown[0], start[0]);
+    EXPECT_EQ(grown[1] - alike[1] + grown[2] - alike[2], 200);
+    EXPECT_NEAR(grown[1] - alike[1], grown[2] - alike[2], 1);
 }
 
 TEST_F(MainWindow, LogPaneUsesAMonospaceFaceAndIsReadOnly) {
-    EXPECT_TRUE(app->log_text->isReadOnly());
-    EXPECT_EQ(app->log_text->font().pointSize(), 9);
-    EXPECT_EQ(app->log_text->font().families().front(), QStringLiteral("Consolas"));
+    const auto* pane = root->findChild<QPlainTextEdit*>(QStringLiteral("log_text"));
+    EXPECT_TRUE(pane->isReadOnly());
+    EXPECT_EQ(pane->font().pointSize(), 9);
+    EXPECT_EQ(pane->font().families().front(), QStringLiteral("Consolas"));
 }

@@ -1,10 +1,12 @@
+#include <QSignalSpy>
+
 #include <atomic>
 #include <regex>
 #include <stdexcept>
 #include <thread>
 
 #include "app_fixture.hpp"
-#include "shell/job_table_model.hpp"
+#include "shell/job_result_queue.hpp"
 #include "shell/log_line.hpp"
 
 using namespace tavno;
@@ -21,6 +23,34 @@ TEST(LogLine, LocalTwentyFourHourStamp) {
     evening.tm_isdst = -1;
     EXPECT_EQ(format_log_line("빈 행 추가", std::mktime(&evening)), "[21:05:03] 빈 행 추가");
     EXPECT_TRUE(std::regex_match(format_log_line("x"), std::regex(R"(\[\d\d:\d\d:\d\d\] x)")));
+}
+
+TEST(JobResultQueue, AResultOfARunFollowsTheRowItWasStartedFor) {
+    JobList jobs;
+    for (const char* serial : {"A0000001", "B0000002", "C0000003"})
+        jobs.push_back(normalize_job({{"serial_no", serial}}));
+    const auto normalize = [](const JobRecord& job) { return normalize_job(job); };
+    JobResultQueue results;
+
+    results.begin_run(jobs.ids());
+    // Meanwhile the first row is deleted and a blank row added.
+    jobs.erase(0);
+    jobs.push_back(normalize_job(JobRecord::object()));
+    results.put(0, false, "실패: 시리얼 A0000001 항목(Start Work) 찾기 실패");
+    results.put(2, true, "성공");
+    results.end_run();
+    ASSERT_TRUE(results.apply_to(jobs, normalize));
+    EXPECT_EQ(jobs[0]["result_msg"], "") << "B0000002 received nothing";
+    EXPECT_EQ(jobs[1]["serial_no"], "C0000003");
+    EXPECT_EQ(jobs[1]["result_msg"], "성공");
+    EXPECT_EQ(jobs[2]["result_msg"], "") << "the new row is not the deleted one";
+
+    // Without a run going on, a result lands on the row at its place, if there is one.
+    results.put(2, false, "");
+    results.put(3, true, "");
+    ASSERT_TRUE(results.apply_to(jobs, normalize));
+    EXPECT_EQ(jobs[2]["result_msg"], "실패");
+    EXPECT_FALSE(results.apply_to(jobs, normalize)) << "each result is applied once";
 }
 
 using WorkerAndPump = AppFixture;
@@ -55,11 +85,14 @@ TEST_F(WorkerAndPump, TasksRunInOrderOneAtATimeAndErrorsBecomeLogLines) {
 }
 
 TEST_F(WorkerAndPump, EndedWorkerIsReplacedByTheNextTask) {
-    app->worker->request_stop();
-    ASSERT_TRUE(wait_until([&] { return !app->worker->is_alive(); }));
-    std::atomic<bool> ran{false};
-    app->_run_async([&] { ran = true; });
-    EXPECT_TRUE(wait_until([&] { return ran.load(); }));
+    // An empty task ends the worker's loop.
+    app->_run_async(Task{});
+    // Tasks queued while the worker ends wait in the queue for the next worker.
+    const auto ran = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_TRUE(wait_until([&] {
+        app->_run_async([ran] { *ran = true; });
+        return ran->load();
+    }));
 }
 
 TEST_F(WorkerAndPump, ResultTextsLandInTheirRowsWithOneRebuild) {
@@ -69,7 +102,7 @@ TEST_F(WorkerAndPump, ResultTextsLandInTheirRowsWithOneRebuild) {
               {{"serial_no", "D4"}},
               {{"serial_no", "E5"}}});
     app->_drain_logs();
-    const int rebuilds_before = app->jobs_model->rebuild_count();
+    QSignalSpy rebuilds(table()->model(), &QAbstractItemModel::modelReset);
 
     app->enqueue_job_result(0, true, "");
     app->enqueue_job_result(1, false, std::nullopt);
@@ -80,25 +113,25 @@ TEST_F(WorkerAndPump, ResultTextsLandInTheirRowsWithOneRebuild) {
     app->enqueue_job_result(5, true, "x");
     app->_drain_logs();
 
-    EXPECT_EQ(app->jobs[0]["result_msg"], "성공");
-    EXPECT_EQ(app->jobs[1]["result_msg"], "실패");
-    EXPECT_EQ(app->jobs[2]["result_msg"], "실패: 시리얼 없음");
-    EXPECT_EQ(app->jobs[3]["result_msg"], "");
-    EXPECT_EQ(app->jobs[4]["result_msg"], "성공");
-    EXPECT_EQ(app->jobs.size(), 5u);
-    EXPECT_EQ(app->jobs_model->rebuild_count(), rebuilds_before + 1);
-    EXPECT_EQ(app->jobs_model->index(2, 10).data().toString(), QStringLiteral("실패: 시리얼 없음"));
+    EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
+    EXPECT_EQ(cell(1, kResult), QStringLiteral("실패"));
+    EXPECT_EQ(cell(2, kResult), QStringLiteral("실패: 시리얼 없음"));
+    EXPECT_EQ(cell(3, kResult), QString());
+    EXPECT_EQ(cell(4, kResult), QStringLiteral("성공"));
+    EXPECT_EQ(row_count(), 5);
+    EXPECT_EQ(rebuilds.count(), 1);
 }
 
 TEST_F(WorkerAndPump, OutOfRangeResultsChangeNothingAndRebuildNothing) {
     set_jobs({{{"serial_no", "A1"}}});
-    const JobRecord before = app->jobs[0];
-    const int rebuilds_before = app->jobs_model->rebuild_count();
+    app->_drain_logs();
+    const auto before = saved_jobs();
+    QSignalSpy rebuilds(table()->model(), &QAbstractItemModel::modelReset);
     app->enqueue_job_result(-1, true, "x");
     app->enqueue_job_result(1, true, "x");
     app->_drain_logs();
-    EXPECT_EQ(app->jobs[0], before);
-    EXPECT_EQ(app->jobs_model->rebuild_count(), rebuilds_before);
+    EXPECT_EQ(rebuilds.count(), 0);
+    EXPECT_EQ(saved_jobs(), before);
 }
 
 TEST_F(WorkerAndPump, LinesLoggedByCommandsShowAtTheNextPumpInOrder) {

@@ -36,9 +36,9 @@ class AccountFile : public ::testing::Test {
 TEST_F(AccountFile, PathIsTakenFromTheWorkingDirectoryAtEveryCall) {
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path().toStdString());
-    EXPECT_EQ(_credentials_file_path(), path());
+    EXPECT_EQ(credentials_file_path(), path());
     std::filesystem::current_path(before);
-    EXPECT_EQ(_credentials_file_path(), (before / "tavno_login_credentials.json").string());
+    EXPECT_EQ(credentials_file_path(), (before / "tavno_login_credentials.json").string());
 }
 
 TEST_F(AccountFile, SaveRefusesAnEmptyIdOrPasswordAndWritesNothing) {
@@ -47,9 +47,9 @@ TEST_F(AccountFile, SaveRefusesAnEmptyIdOrPasswordAndWritesNothing) {
             save_account(path(), id, password, store);
             ADD_FAILURE() << "saved '" << id << "' / '" << password << "'";
         } catch (const Refusal& refusal) {
-            EXPECT_EQ(refusal.box().kind, BoxKind::warning);
-            EXPECT_EQ(refusal.box().title, "입력 필요");
-            EXPECT_EQ(refusal.box().text, "아이디/비밀번호를 입력한 뒤 저장하세요.");
+            EXPECT_EQ(refusal.kind(), Refusal::Kind::warning);
+            EXPECT_EQ(refusal.title(), "입력 필요");
+            EXPECT_EQ(std::string(refusal.what()), "아이디/비밀번호를 입력한 뒤 저장하세요.");
         }
     }
     EXPECT_FALSE(std::filesystem::exists(path()));
@@ -59,15 +59,15 @@ TEST_F(AccountFile, MissingFileIsSilentAtStartAndAWarningOnTheButton) {
     const AccountLoad silent = load_account(path(), true, store);
     EXPECT_FALSE(silent.fields);
     EXPECT_THAT(silent.log_messages, IsEmpty());
-    EXPECT_FALSE(silent.box);
+    EXPECT_FALSE(silent.refusal);
 
     const AccountLoad loud = load_account(path(), false, store);
     EXPECT_FALSE(loud.fields);
     EXPECT_THAT(loud.log_messages, IsEmpty());
-    ASSERT_TRUE(loud.box);
-    EXPECT_EQ(loud.box->kind, BoxKind::warning);
-    EXPECT_EQ(loud.box->title, "계정 파일 없음");
-    EXPECT_EQ(loud.box->text, "저장된 계정 파일이 없습니다.\n" + path());
+    ASSERT_TRUE(loud.refusal);
+    EXPECT_EQ(loud.refusal->kind(), Refusal::Kind::warning);
+    EXPECT_EQ(loud.refusal->title(), "계정 파일 없음");
+    EXPECT_EQ(std::string(loud.refusal->what()), "저장된 계정 파일이 없습니다.\n" + path());
 }
 
 TEST_F(AccountFile, UnusableFileChangesNoFieldInEitherMode) {
@@ -84,7 +84,7 @@ TEST_F(AccountFile, UnusableFileChangesNoFieldInEitherMode) {
 
         const AccountLoad silent = load_account(path(), true, store);
         EXPECT_FALSE(silent.fields);
-        EXPECT_FALSE(silent.box);
+        EXPECT_FALSE(silent.refusal);
         ASSERT_EQ(silent.log_messages.size(), 1u);
         EXPECT_THAT(silent.log_messages[0], HasSubstr("계정 자동 불러오기 실패: "));
         EXPECT_THAT(silent.log_messages[0], HasSubstr(c.problem));
@@ -92,10 +92,10 @@ TEST_F(AccountFile, UnusableFileChangesNoFieldInEitherMode) {
         const AccountLoad loud = load_account(path(), false, store);
         EXPECT_FALSE(loud.fields);
         EXPECT_THAT(loud.log_messages, IsEmpty());
-        ASSERT_TRUE(loud.box);
-        EXPECT_EQ(loud.box->kind, BoxKind::error);
-        EXPECT_EQ(loud.box->title, "계정 불러오기 실패");
-        EXPECT_THAT(loud.box->text, HasSubstr(c.problem));
+        ASSERT_TRUE(loud.refusal);
+        EXPECT_EQ(loud.refusal->kind(), Refusal::Kind::error);
+        EXPECT_EQ(loud.refusal->title(), "계정 불러오기 실패");
+        EXPECT_THAT(std::string(loud.refusal->what()), HasSubstr(c.problem));
     }
 }
 
@@ -113,7 +113,7 @@ TEST_F(AccountFile, FileWithoutIdFillsEmptyFieldsWithoutAskingTheStore) {
     EXPECT_EQ(load.fields->login_id, "");
     EXPECT_EQ(load.fields->login_password, "");
     EXPECT_THAT(load.log_messages, ElementsAre("계정 불러오기: " + path()));
-    EXPECT_FALSE(load.box);
+    EXPECT_FALSE(load.refusal);
 }
 
 }  // namespace

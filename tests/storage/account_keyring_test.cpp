@@ -40,7 +40,7 @@ TEST_F(AccountWithKeyring, SavedAccountFillsBothFieldsAndTheFileHoldsOnlyTheId) 
         EXPECT_EQ(load.fields->login_id, "kim");
         EXPECT_EQ(load.fields->login_password, " pass word ");
         EXPECT_THAT(load.log_messages, ElementsAre("계정 불러오기: " + path()));
-        EXPECT_FALSE(load.box);
+        EXPECT_FALSE(load.refusal);
     }
 }
 
@@ -50,7 +50,7 @@ TEST_F(AccountWithKeyring, IdWithoutAStoredSecretGivesAnEmptyPassword) {
     ASSERT_TRUE(load.fields);
     EXPECT_EQ(load.fields->login_id, "lee");
     EXPECT_EQ(load.fields->login_password, "");
-    EXPECT_FALSE(load.box);
+    EXPECT_FALSE(load.refusal);
 }
 
 TEST_F(AccountWithKeyring, PasswordInAnOlderFileIsUsedAndMovedIntoTheStore) {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "file_helpers.hpp"
-#include "storage/box.hpp"
+#include "jobs/refusal.hpp"
 
 namespace tavno::storage {
 namespace {
@@ -153,10 +153,10 @@ TEST_F(SettingsFile, RefusesBadFilesWholeNamingTheProblem) {
             load_text(c.text);
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const Refusal& refusal) {
-            EXPECT_EQ(refusal.box().kind, BoxKind::error);
-            EXPECT_EQ(refusal.box().title, "설정 불러오기 실패");
-            EXPECT_THAT(refusal.box().text, HasSubstr(c.problem)) << c.text;
-            EXPECT_THAT(refusal.box().text, HasSubstr(path())) << c.text;
+            EXPECT_EQ(refusal.kind(), Refusal::Kind::error);
+            EXPECT_EQ(refusal.title(), "설정 불러오기 실패");
+            EXPECT_THAT(std::string(refusal.what()), HasSubstr(c.problem)) << c.text;
+            EXPECT_THAT(std::string(refusal.what()), HasSubstr(path())) << c.text;
         }
     }
 }
@@ -167,8 +167,8 @@ TEST_F(SettingsFile, ReportsFilesThatCannotBeReadOrWritten) {
         save_settings_file(path("no/such/settings.json"), window_config(), {});
         ADD_FAILURE() << "saved into a missing folder";
     } catch (const Refusal& refusal) {
-        EXPECT_EQ(refusal.box().title, "설정 저장 실패");
-        EXPECT_THAT(refusal.box().text, HasSubstr("no/such/settings.json"));
+        EXPECT_EQ(refusal.title(), "설정 저장 실패");
+        EXPECT_THAT(std::string(refusal.what()), HasSubstr("no/such/settings.json"));
     }
 }
 

@@ -62,9 +62,9 @@ TEST_F(UnreachableStore, SavingKeepsTheIdAndSaysThePasswordWasNotStored) {
         save_account(path(), "kim", "pw", store);
         ADD_FAILURE() << "saving reported success";
     } catch (const Refusal& refusal) {
-        EXPECT_EQ(refusal.box().kind, BoxKind::error);
-        EXPECT_EQ(refusal.box().title, "계정 저장 실패");
-        EXPECT_THAT(refusal.box().text,
+        EXPECT_EQ(refusal.kind(), Refusal::Kind::error);
+        EXPECT_EQ(refusal.title(), "계정 저장 실패");
+        EXPECT_THAT(std::string(refusal.what()),
                     HasSubstr("비밀번호는 자격 증명 저장소에 저장하지 못했습니다"));
     }
     EXPECT_EQ(read_bytes(path()), "{\n  \"login_id\": \"kim\"\n}");
@@ -81,15 +81,15 @@ TEST_F(UnreachableStore, LoadingFillsTheIdAndReportsTheStoreInEitherMode) {
         silent.log_messages,
         ElementsAre(HasSubstr("저장된 비밀번호를 자격 증명 저장소에서 불러오지 못했습니다: "),
                     "계정 불러오기: " + path()));
-    EXPECT_FALSE(silent.box);
+    EXPECT_FALSE(silent.refusal);
 
     const AccountLoad loud = load_account(path(), false, store);
     ASSERT_TRUE(loud.fields);
     EXPECT_EQ(loud.fields->login_id, "kim");
     EXPECT_THAT(loud.log_messages, ElementsAre("계정 불러오기: " + path()));
-    ASSERT_TRUE(loud.box);
-    EXPECT_EQ(loud.box->kind, BoxKind::warning);
-    EXPECT_EQ(loud.box->title, "비밀번호 불러오기 실패");
+    ASSERT_TRUE(loud.refusal);
+    EXPECT_EQ(loud.refusal->kind(), Refusal::Kind::warning);
+    EXPECT_EQ(loud.refusal->title(), "비밀번호 불러오기 실패");
 }
 
 TEST_F(UnreachableStore, PasswordInAnOlderFileStaysThereUntilTheStoreTakesIt) {
@@ -100,8 +100,8 @@ TEST_F(UnreachableStore, PasswordInAnOlderFileStaysThereUntilTheStoreTakesIt) {
 
     ASSERT_TRUE(load.fields);
     EXPECT_EQ(load.fields->login_password, "옛 비번");
-    ASSERT_TRUE(load.box);
-    EXPECT_EQ(load.box->title, "비밀번호 옮기기 실패");
+    ASSERT_TRUE(load.refusal);
+    EXPECT_EQ(load.refusal->title(), "비밀번호 옮기기 실패");
     EXPECT_EQ(read_bytes(path()), old_file);
 }
 

@@ -1,13 +1,13 @@
-#include "shell/browser_folder.hpp"
+#include "portal/browser_builds.hpp"
 
 #include <cstdlib>
 #include <string>
 
-#include "browser/cdp.hpp"
+#include "browser/launch_options.hpp"
 
 namespace tavno {
 
-void _configure_driver_browsers_path(const std::filesystem::path& program_folder) noexcept {
+void configure_driver_browsers_path(const std::filesystem::path& program_folder) noexcept {
     try {
         const std::string variable(cdp::BROWSERS_PATH_ENV);
         const std::filesystem::path candidate =

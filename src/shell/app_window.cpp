@@ -1,0 +1,93 @@
+// The window: its three bands, each wired to the commands it starts, and the job table.
+#include "shell/app.hpp"
+
+#include <QItemSelectionModel>
+#include <QMainWindow>
+#include <QVBoxLayout>
+
+#include "shell/command_guard.hpp"
+#include "shell/job_list_panel.hpp"
+#include "shell/job_table_view.hpp"
+#include "shell/log_panel.hpp"
+#include "shell/settings_panel.hpp"
+
+namespace tavno {
+
+void App::_build_ui() {
+    auto* outer = new QWidget;
+    auto* layout = new QVBoxLayout(outer);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    root_->setCentralWidget(outer);
+
+    // Top to bottom. Each band says how it grows: the settings keep their natural height; the
+    // job list and the log share the rest as equals, the shorter growing first.
+    _build_config_frame(outer);
+    _build_jobs_frame(outer);
+    _build_log_frame(outer);
+}
+
+void App::_build_config_frame(QWidget* outer) {
+    settings_panel_ = new SettingsPanel;
+    outer->layout()->addWidget(settings_panel_);
+    SettingsPanel* band = settings_panel_;
+    connect_guarded(band, &SettingsPanel::login_clicked, [this] { on_login(); });
+    connect_guarded(band, &SettingsPanel::start_clicked, [this] { on_start(); });
+    connect_guarded(band, &SettingsPanel::save_account_clicked, [this] { on_save_credentials(); });
+    connect_guarded(band, &SettingsPanel::load_account_clicked,
+                    [this] { on_load_credentials(false); });
+    connect_guarded(band, &SettingsPanel::save_settings_clicked, [this] { on_save_config(); });
+    connect_guarded(band, &SettingsPanel::load_settings_clicked, [this] { on_load_config(); });
+    connect_guarded(band, &SettingsPanel::close_session_clicked, [this] { on_close_session(); });
+    connect_guarded(band, &SettingsPanel::save_session_clicked,
+                    [this] { on_save_login_session(); });
+}
+
+void App::_build_jobs_frame(QWidget* outer) {
+    job_list_panel_ = new JobListPanel(jobs_);
+    outer->layout()->addWidget(job_list_panel_);
+    JobListPanel* band = job_list_panel_;
+    connect_guarded(band, &JobListPanel::load_serials_clicked,
+                    [this] { load_serials_from_txt_files(); });
+    connect_guarded(band, &JobListPanel::load_excel_clicked,
+                    [this] { load_jobs_from_excel_file(); });
+    connect_guarded(band, &JobListPanel::choose_pdf_clicked,
+                    [this] { select_default_pdf_file3(); });
+    connect_guarded(band, &JobListPanel::add_row_clicked, [this] { add_blank_row(); });
+    connect_guarded(band, &JobListPanel::delete_row_clicked, [this] { on_delete_job(); });
+    connect_guarded(band, &JobListPanel::copy_row_clicked, [this] { duplicate_selected_row(); });
+    connect_guarded(band, &JobListPanel::save_sample_clicked,
+                    [this] { save_excel_sample_template(); });
+    connect_guarded(band, &JobListPanel::distribute_times_clicked,
+                    [this] { apply_bulk_time_distribution(); });
+    connect_guarded(band, &JobListPanel::apply_confirmer_clicked,
+                    [this] { apply_batch_confirmer(false); });
+    connect_guarded(band, &JobListPanel::visit_type_clicked, [this](const QString& visit_type) {
+        apply_visit_type_bulk(visit_type.toStdString());
+    });
+    connect_guarded(band, &JobListPanel::confirmer_changed,
+                    [this] { _on_batch_confirmer_changed(); });
+
+    JobTableView* table = band->table();
+    connect_guarded(table->selectionModel(), &QItemSelectionModel::selectionChanged,
+                    [this](const auto&...) { on_tree_select(); });
+    connect_guarded(table, &JobTableView::left_pressed,
+                    [this](QPoint pos) { on_tree_single_click_edit(pos); });
+    connect_guarded(table, &JobTableView::edit_commit_requested, [this] { _commit_editor(); });
+    connect_guarded(table, &JobTableView::edit_cancel_requested, [this] { _destroy_editor(); });
+}
+
+void App::_build_log_frame(QWidget* outer) {
+    log_panel_ = new LogPanel;
+    outer->layout()->addWidget(log_panel_);
+}
+
+void App::_refresh_jobs_tree() {
+    job_list_panel_->table()->rebuild();
+    // A rebuild clears the selection without telling anyone.
+    on_tree_select();
+}
+
+void App::on_tree_select() { selected_job_index_ = job_list_panel_->table()->first_selected_row(); }
+
+}  // namespace tavno

@@ -1,0 +1,51 @@
+#pragma once
+// The job list band: the buttons that fill the list and edit its rows, the bulk fields with the
+// buttons that change every row at once, a tip, and the job table.
+
+#include <string>
+
+#include <QGroupBox>
+
+#include "jobs/bulk_changes.hpp"
+#include "shell/field_var.hpp"
+#include "shell/job_list.hpp"
+
+class QGridLayout;
+
+namespace tavno {
+
+class JobTableView;
+
+class JobListPanel : public QGroupBox {
+    Q_OBJECT
+  public:
+    explicit JobListPanel(const JobList& jobs, QWidget* parent = nullptr);
+
+    JobTableView* table() const { return table_; }
+    TimeDistributionInput time_distribution_input() const;
+    std::string confirmer_name() const;
+
+  signals:
+    void load_serials_clicked();
+    void load_excel_clicked();
+    void choose_pdf_clicked();
+    void add_row_clicked();
+    void delete_row_clicked();
+    void copy_row_clicked();
+    void save_sample_clicked();
+    void distribute_times_clicked();
+    void apply_confirmer_clicked();
+    void visit_type_clicked(const QString& visit_type);
+    // Every change of the confirmer field's text after the band is built, typing included.
+    void confirmer_changed();
+
+  private:
+    void _add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key, int group,
+                         int width = 8, const QString& initial = {});
+    std::string bulk_text(const std::string& key) const;
+
+    FieldVars bulk_vars_;
+    JobTableView* table_ = nullptr;
+};
+
+}  // namespace tavno

@@ -1,0 +1,22 @@
+#pragma once
+// The log band: every log line of the session, in a read-only pane that follows the newest.
+
+#include <QGroupBox>
+
+class QPlainTextEdit;
+
+namespace tavno {
+
+class LogPanel : public QGroupBox {
+    Q_OBJECT
+  public:
+    explicit LogPanel(QWidget* parent = nullptr);
+
+    // Appends one line, or a block of lines joined by line breaks, and scrolls to the end.
+    void append(const QString& lines);
+
+  private:
+    QPlainTextEdit* log_text_;
+};
+
+}  // namespace tavno
