@@ -1,3 +1,6 @@
+// Finding a call on "My Call List" by its serial: the cards in the page are checked, and the list
+// is scrolled or grown with its more-view button until the card shows or the list ends.
+
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
@@ -5,6 +8,7 @@
 #include "browser/cdp.hpp"
 #include "jobs/serial_tokens.hpp"
 #include "jobs/value_rules.hpp"
+#include "portal/probe.hpp"
 #include "portal/tavno_automation.hpp"
 
 namespace tavno {
@@ -57,14 +61,14 @@ double number_member(const nlohmann::ordered_json& object, const char* key) {
 }
 
 std::optional<PageMetrics> page_metrics(cdp::Page& page) {
-    try {
+    std::optional<PageMetrics> metrics;
+    probe::best_effort([&] {
         const auto result = page.evaluate(kMetricsScript);
-        if (!result.is_object()) return std::nullopt;
-        return PageMetrics{number_member(result, "y"), number_member(result, "h"),
-                           number_member(result, "vh")};
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+        if (result.is_object())
+            metrics = PageMetrics{number_member(result, "y"), number_member(result, "h"),
+                                  number_member(result, "vh")};
+    });
+    return metrics;
 }
 
 // The same match the page's filter makes, on the card's text as read here.
@@ -83,16 +87,30 @@ bool contains_serial(const std::string& upper_text, const std::string& upper_ser
     return false;
 }
 
+// Presses the first "Start Work" of the card, else of its parent, else of its grandparent; a link
+// before a button in each.
+bool click_start_work_around(const cdp::Locator& card) {
+    std::vector<probe::Candidate> candidates;
+    for (const char* scope : {"", "xpath=..", "xpath=../.."}) {
+        const cdp::Locator within = *scope ? card.locator(scope).first() : card;
+        for (const char* role : {"link", "button"})
+            candidates.push_back(
+                {std::string(*scope ? scope : "card") + " " + role, [within, role] {
+                     within.get_by_role(role, std::string("Start Work"))
+                         .first()
+                         .click(kStartWorkClickMs);
+                 }});
+    }
+    return bool(probe::first_that_works(candidates));
+}
+
 }  // namespace
 
 bool TavnoAutomation::_click_start_work_in_list_by_serial(const std::string& serial_in) {
     const std::string serial = trimmed(serial_in);
     if (serial.empty()) return false;
     cdp::Page& p = current_page();
-    try {
-        p.evaluate("window.scrollTo(0, 0)");
-    } catch (const std::exception&) {
-    }
+    probe::best_effort([&] { p.evaluate("window.scrollTo(0, 0)"); });
 
     int stagnant = 0;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
@@ -103,18 +121,9 @@ bool TavnoAutomation::_click_start_work_in_list_by_serial(const std::string& ser
         if (_click_more_view_button_if_present()) continue;
 
         const auto before = page_metrics(p);
-        try {
-            p.mouse_wheel(0, kWheelStep);
-        } catch (const std::exception&) {
-            try {
-                p.keyboard_press("PageDown");
-            } catch (const std::exception&) {
-            }
-        }
-        try {
-            p.wait_for_timeout(kSettleMs);
-        } catch (const std::exception&) {
-        }
+        if (probe::failure_of([&] { p.mouse_wheel(0, kWheelStep); }))
+            probe::best_effort([&] { p.keyboard_press("PageDown"); });
+        probe::best_effort([&] { p.wait_for_timeout(kSettleMs); });
         const auto after = page_metrics(p);
 
         if (before && after) {
@@ -139,81 +148,63 @@ bool TavnoAutomation::_click_start_work_in_list_by_serial(const std::string& ser
 
 bool TavnoAutomation::_click_more_view_button_if_present() {
     cdp::Page& p = current_page();
-    const cdp::Locator candidates[] = {
-        p.get_by_role("button", std::string("더보기")).first(),
-        p.locator("button.btn_more").first(),
-        p.locator("button.more_view").first(),
-        p.locator("button:has-text(\"더보기\")").first(),
+    const auto press = [&](std::string label, cdp::Locator button) {
+        return probe::Candidate{
+            std::move(label), [button] {
+                if (button.count() == 0) throw std::runtime_error("요소 없음");
+                if (!button.is_visible()) throw std::runtime_error("보이지 않음");
+                probe::best_effort([&] { button.scroll_into_view_if_needed(kMoreScrollMs); });
+                button.click(kMoreClickMs);
+            }};
     };
-    for (const auto& candidate : candidates) {
-        try {
-            if (candidate.count() == 0 || !candidate.is_visible()) continue;
-            try {
-                candidate.scroll_into_view_if_needed(kMoreScrollMs);
-            } catch (const std::exception&) {
-            }
-            candidate.click(kMoreClickMs);
-            log("리스트 더보기 클릭");
-            try {
-                p.wait_for_timeout(kMoreWaitMs);
-            } catch (const std::exception&) {
-            }
-            return true;
-        } catch (const std::exception&) {
-        }
+    const probe::Outcome pressed = probe::first_that_works({
+        press("role=button[name=더보기]", p.get_by_role("button", std::string("더보기")).first()),
+        press("button.btn_more", p.locator("button.btn_more").first()),
+        press("button.more_view", p.locator("button.more_view").first()),
+        press("button:has-text(\"더보기\")", p.locator("button:has-text(\"더보기\")").first()),
+    });
+    if (!pressed) return false;
+    log("리스트 더보기 클릭");
+    probe::best_effort([&] { p.wait_for_timeout(kMoreWaitMs); });
+    return true;
+}
+
+bool TavnoAutomation::_try_click_start_work_for_visible_serial(const std::string& serial) {
+    for (const char* kind : kCardKinds) {
+        // Trouble with one kind of card (the page changing under the query) leaves the others.
+        bool clicked = false;
+        probe::best_effort([&] { clicked = click_start_work_in_cards(kind, serial); });
+        if (clicked) return true;
     }
     return false;
 }
 
-bool TavnoAutomation::_try_click_start_work_for_visible_serial(const std::string& serial) {
+// The first card of this kind that holds the serial as one of its tokens and offers a
+// "Start Work" in itself or around it.
+bool TavnoAutomation::click_start_work_in_cards(const char* kind, const std::string& serial) {
     cdp::Page& p = current_page();
-    const std::string pattern = serial_pattern(serial);
     const std::string upper_serial = ascii_upper(serial);
+    const cdp::Locator cards = p.locator(kind).filter_has_text(serial_pattern(serial));
+    const int count = cards.count();
+    for (int i = 0; i < count; ++i) {
+        const cdp::Locator card = cards.nth(i);
+        bool visible = true;
+        probe::best_effort([&] { visible = card.is_visible(); });
+        if (!visible) continue;
 
-    for (const char* kind : kCardKinds) {
-        try {
-            const cdp::Locator cards = p.locator(kind).filter_has_text(pattern);
-            const int count = cards.count();
-            for (int i = 0; i < count; ++i) {
-                const cdp::Locator card = cards.nth(i);
-                bool visible = true;
-                try {
-                    visible = card.is_visible();
-                } catch (const std::exception&) {
-                }
-                if (!visible) continue;
+        std::string text;
+        probe::best_effort([&] { text = ascii_upper(card.inner_text(kCardTextMs)); });
+        if (!contains_serial(text, upper_serial)) continue;
+        const auto tokens = extract_serials_from_text(text);
+        if (std::find(tokens.begin(), tokens.end(), upper_serial) == tokens.end()) continue;
+        const bool single_token_kind =
+            std::string_view(kind) == "li" || std::string_view(kind) == "article";
+        if (single_token_kind && tokens.size() != 1) continue;
 
-                std::string text;
-                try {
-                    text = ascii_upper(card.inner_text(kCardTextMs));
-                } catch (const std::exception&) {
-                }
-                if (!contains_serial(text, upper_serial)) continue;
-                const auto tokens = extract_serials_from_text(text);
-                if (std::find(tokens.begin(), tokens.end(), upper_serial) == tokens.end()) continue;
-                const bool single_token_kind =
-                    std::string_view(kind) == "li" || std::string_view(kind) == "article";
-                if (single_token_kind && tokens.size() != 1) continue;
-
-                const cdp::Locator scopes[] = {card, card.locator("xpath=..").first(),
-                                               card.locator("xpath=../..").first()};
-                for (const auto& scope : scopes) {
-                    for (const char* role : {"link", "button"}) {
-                        try {
-                            scope.get_by_role(role, std::string("Start Work"))
-                                .first()
-                                .click(kStartWorkClickMs);
-                        } catch (const std::exception&) {
-                            continue;
-                        }
-                        log("시리얼 일치 카드에서 Start Work 클릭: " + serial + " (" + kind + ")");
-                        _wait_1s("Start Work 클릭 후");
-                        return true;
-                    }
-                }
-            }
-        } catch (const std::exception&) {
-        }
+        if (!click_start_work_around(card)) continue;
+        log("시리얼 일치 카드에서 Start Work 클릭: " + serial + " (" + kind + ")");
+        _wait_1s("Start Work 클릭 후");
+        return true;
     }
     return false;
 }

@@ -1,9 +1,13 @@
+// The job run: the session made ready, then every row taken from the call list through the form
+// to the completion, each row ending in one result.
+
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
 #include "jobs/value_rules.hpp"
+#include "portal/record_members.hpp"
 #include "portal/tavno_automation.hpp"
 
 namespace tavno {
@@ -17,8 +21,13 @@ constexpr int kMyCallListMenuClickMs = 3500;
 
 void TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs) {
     std::lock_guard guard(_lock);
-    if (shut_down_) return;
+    if (closed_for_good) return;
+    open_call_list(config);
+    for (size_t i = 0; i < jobs.size(); ++i) run_row(static_cast<int>(i), jobs[i]);
+    log("전체 작업 처리 완료");
+}
 
+void TavnoAutomation::open_call_list(const ConfigRecord& config) {
     if (!page) {
         if (!std::filesystem::exists(_session_state_path()))
             throw std::runtime_error(
@@ -28,41 +37,34 @@ void TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector
         log("저장된 세션으로 스타트 준비 완료");
     }
 
-    try {
-        _save_session_state_locked();
-    } catch (const std::exception& e) {
-        log(std::string("세션 저장 스킵/실패: ") + e.what());
-    }
+    if (const auto failure = probe::failure_of([&] { _save_session_state_locked(); }))
+        log("세션 저장 스킵/실패: " + *failure);
 
-    const std::string call_list_url = config.is_object() && config.contains("call_list_url")
-                                          ? value_text(config["call_list_url"])
-                                          : value_text(DEFAULT_CONFIG()["call_list_url"]);
+    const std::string call_list_url = text_member_or_default(config, "call_list_url");
     page->goto_url(call_list_url);
     log("My Call List 이동: " + call_list_url);
+}
 
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        const int row_index = static_cast<int>(i);
-        const std::string idx = "[" + std::to_string(i + 1) + "] ";
-        const JobRecord job = _normalize_job(jobs[i]);
-        const std::string serial = trimmed(value_text(job["serial_no"]));
-        if (serial.empty()) {
-            log(idx + "시리얼번호 없음 - 건너뜀");
-            report_job_result(row_index, false, "실패: 시리얼 없음");
-            continue;
-        }
-        try {
-            log(idx + "작업 시작: " + serial);
-            _open_job_by_serial(serial);
-            _fill_work_form(job);
-            _click_complete_button_and_confirm();
-            log(idx + "완료 버튼 클릭/알림 확인 완료");
-            report_job_result(row_index, true, "성공");
-        } catch (const std::exception& e) {
-            log(idx + "실패: " + e.what());
-            report_job_result(row_index, false, std::string("실패: ") + e.what());
-        }
+void TavnoAutomation::run_row(int row_index, const JobRecord& row) {
+    const std::string idx = "[" + std::to_string(row_index + 1) + "] ";
+    const JobRecord job = _normalize_job(row);
+    const std::string serial = trimmed(value_text(job["serial_no"]));
+    if (serial.empty()) {
+        log(idx + "시리얼번호 없음 - 건너뜀");
+        report_job_result(row_index, false, "실패: 시리얼 없음");
+        return;
     }
-    log("전체 작업 처리 완료");
+    try {
+        log(idx + "작업 시작: " + serial);
+        _open_job_by_serial(serial);
+        _fill_work_form(job);
+        _click_complete_button_and_confirm();
+        log(idx + "완료 버튼 클릭/알림 확인 완료");
+        report_job_result(row_index, true, "성공");
+    } catch (const std::exception& e) {
+        log(idx + "실패: " + e.what());
+        report_job_result(row_index, false, std::string("실패: ") + e.what());
+    }
 }
 
 void TavnoAutomation::_open_job_by_serial(const std::string& serial) {
@@ -72,24 +74,23 @@ void TavnoAutomation::_open_job_by_serial(const std::string& serial) {
 }
 
 void TavnoAutomation::_open_my_call_list_menu() {
-    cdp::Page& p = current_page();
-    const auto click_menu = [&](const std::string& name, int timeout_ms) {
-        for (const char* role : {"link", "button"}) {
-            try {
-                p.get_by_role(role, name).first().click(timeout_ms);
-                log("메뉴 클릭: " + name);
-                return true;
-            } catch (const std::exception&) {
-            }
-        }
-        return false;
-    };
-
-    const bool call_list = click_menu("Call List", kCallListMenuClickMs);
+    const bool call_list = click_menu_item("Call List", kCallListMenuClickMs);
     if (call_list) _wait_1s("Call List 메뉴 후");
-    const bool my_call_list = click_menu("My Call List", kMyCallListMenuClickMs);
+    const bool my_call_list = click_menu_item("My Call List", kMyCallListMenuClickMs);
     if (my_call_list) _wait_1s("My Call List 메뉴 후");
     if (!call_list && !my_call_list) _wait_1s("메뉴 탐색 후");
+}
+
+// The portal shows its menu items as links or as buttons, depending on the page.
+bool TavnoAutomation::click_menu_item(const std::string& name, int timeout_ms) {
+    cdp::Page& p = current_page();
+    std::vector<probe::Candidate> candidates;
+    for (const char* role : {"link", "button"})
+        candidates.push_back(
+            {role, [&, role] { p.get_by_role(role, name).first().click(timeout_ms); }});
+    if (!probe::first_that_works(candidates)) return false;
+    log("메뉴 클릭: " + name);
+    return true;
 }
 
 }  // namespace tavno

@@ -12,12 +12,14 @@
 
 #include "jobs/config_record.hpp"
 #include "jobs/job_record.hpp"
+#include "portal/probe.hpp"
 
 namespace tavno::cdp {
 class Browser;
 class Context;
 class Dialog;
 class Driver;
+class Locator;
 class Page;
 }  // namespace tavno::cdp
 
@@ -39,7 +41,7 @@ class TavnoAutomation {
     // A failing reporter never disturbs the run that reports.
     void report_job_result(int row_index, bool ok, const std::string& message) const;
 
-    // Session and login.
+    // Session and login (browser_session.cpp).
     void prepare_login_page_and_fill_credentials(const ConfigRecord& config);
     void save_session_state();
     // Releases the browser session; waits for a running operation to finish first.
@@ -52,48 +54,70 @@ class TavnoAutomation {
     // Only while no operation of this object runs.
     cdp::Page* open_page() const;
 
-    // The job run.
+    // The job run (job_run.cpp): one row after another, each row's steps in turn.
     void process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs);
 
     // The window-side normalization without the default attachment.
     static JobRecord _normalize_job(const JobRecord& job);
 
   private:
-    // All of these expect _lock to be held by the caller.
+    // Session and login (browser_session.cpp); these expect _lock to be held by the caller.
     void _open_browser_page(const ConfigRecord& config, bool use_saved_session = false);
     std::unique_ptr<cdp::Browser> _launch_chromium_with_fallback(const ConfigRecord& config);
     void _save_session_state_locked();
-    void _release_locked() noexcept;
+    void release_locked() noexcept;
 
-    // Page helpers.
+    // Page dialogs (dialogs.cpp).
     void _on_dialog(cdp::Dialog& dialog);
     static void _accept_dialog_safely(cdp::Dialog& dialog) noexcept;
     void _arm_next_dialog_auto_accept();
-    void _wait_1s(const std::string& reason = {});
-    // shown_value replaces the value in the log line (the password is never logged).
-    void _fill_if_present(const std::string& selector, const nlohmann::ordered_json& value,
-                          const std::optional<std::string>& shown_value = std::nullopt);
-    cdp::Page& current_page() const;
+    // True when a dialog came after the counter stood at `snapshot`, within `window_ms`.
     bool wait_for_dialog_after(int snapshot, int window_ms);
 
-    // Finding the call.
+    // Page helpers (page_helpers.cpp).
+    cdp::Page& current_page() const;
+    void _wait_1s(const std::string& reason = {});
+    // shown_value replaces the value in the log line (the password is never logged). False when
+    // the value was not empty and the page would not take it.
+    bool _fill_if_present(const std::string& selector, const nlohmann::ordered_json& value,
+                          const std::optional<std::string>& shown_value = std::nullopt);
+
+    // The job run's two halves: a logged-in page on the call list, then each row with exactly one
+    // result, whatever fails inside it.
+    void open_call_list(const ConfigRecord& config);
+    void run_row(int row_index, const JobRecord& row);
+
+    // Finding the call: the menu (job_run.cpp), the list search (call_finder.cpp).
     void _open_job_by_serial(const std::string& serial);
     void _open_my_call_list_menu();
+    bool click_menu_item(const std::string& name, int timeout_ms);
     bool _click_start_work_in_list_by_serial(const std::string& serial);
     bool _click_more_view_button_if_present();
     bool _try_click_start_work_for_visible_serial(const std::string& serial);
+    bool click_start_work_in_cards(const char* kind, const std::string& serial);
 
-    // The work report form.
+    // The work report form (work_form.cpp). The steps that take a row's value answer false when the
+    // row asked for something that did not get done (they have logged why, or skipped silently).
     void _fill_work_form(const JobRecord& job);
-    void _select_if_present(const std::string& selector, const nlohmann::ordered_json& value);
+    bool _select_if_present(const std::string& selector, const nlohmann::ordered_json& value);
     void _click_if_exists_by_role(const std::string& role, const std::string& name);
-    void _attach_file(const std::string& selector, const std::string& path);
+    bool _attach_file(const std::string& selector, const std::string& path);
 
-    // Signature and completion.
+    // Signature (signature.cpp, save_diagnostics.cpp) and completion (completion.cpp).
     void _fill_signature_text(const std::string& confirmer);
-    void _click_submit_save_button();
-    void _click_complete_button_and_confirm();
+    void switch_sign_box_to_text(const cdp::Locator& sign_box);
+    void enter_confirmer(const std::string& confirmer);
+    void save_signature(int round);
+    // Returns how the button was reached, for the error when its dialog does not come.
+    probe::Outcome _click_submit_save_button();
     std::string _collect_submit_button_diagnostics();
+    void _click_complete_button_and_confirm();
+    // The save and the completion button share one ladder in the form's button bar
+    // (button_bar.cpp).
+    void scroll_button_bar_into_view();
+    // `announce` hears each candidate's label just before its click.
+    probe::Outcome click_button_bar_button(const std::string& id,
+                                           const std::function<void(const std::string&)>& announce);
 
     Logger logger;
     JobResultReporter job_result_reporter;
@@ -104,7 +128,8 @@ class TavnoAutomation {
     mutable std::mutex _lock;
     // Raised by the page's dialog listener; read by the waits that expect a dialog.
     std::atomic<int> _dialog_seq{0};
-    bool shut_down_ = false;
+    // Set when the window goes away: every later operation does nothing.
+    bool closed_for_good = false;
 };
 
 }  // namespace tavno

@@ -1,9 +1,14 @@
+// The work report form, filled from one row: a field the page lacks or refuses is logged or passed
+// over, and only the signature at its end can stop the row.
+
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
 #include "jobs/value_rules.hpp"
+#include "portal/probe.hpp"
+#include "portal/record_members.hpp"
 #include "portal/tavno_automation.hpp"
 
 namespace tavno {
@@ -13,32 +18,27 @@ namespace {
 constexpr int kRoleButtonClickMs = 3000;
 constexpr int kBodyClickMs = 800;
 
-const nlohmann::ordered_json& member(const JobRecord& job, const char* key) {
-    static const nlohmann::ordered_json absent;
-    const auto it = job.find(key);
-    return it == job.end() ? absent : *it;
-}
-
 }  // namespace
 
 void TavnoAutomation::_fill_work_form(const JobRecord& job_in) {
     cdp::Page& p = current_page();
     JobRecord job = job_in;
     apply_visit_type_preset(job);
+    const auto text_of = [&](const char* key) { return value_text(member_or_null(job, key)); };
 
-    const std::string act_cat = trimmed(value_text(member(job, "act_cat")));
-    const std::string vis_cat = trimmed(value_text(member(job, "vis_cat")));
-    const std::string vis_obj = trimmed(value_text(member(job, "vis_obj")));
-    const std::string handle = trimmed(value_text(member(job, "handle")));
+    const std::string act_cat = trimmed(text_of("act_cat"));
+    const std::string vis_cat = trimmed(text_of("vis_cat"));
+    const std::string vis_obj = trimmed(text_of("vis_obj"));
+    const std::string handle = trimmed(text_of("handle"));
 
     for (const char* key : {"mov_time", "arr_time", "job_fin_time", "job_stb_time"})
-        _fill_if_present(std::string("input[name=\"") + key + "\"]", member(job, key));
+        _fill_if_present(std::string("input[name=\"") + key + "\"]", member_or_null(job, key));
 
     const bool auto_calc = !job.contains("use_auto_calc") || value_flag(job["use_auto_calc"]);
     if (auto_calc)
         _click_if_exists_by_role("button", "자동계산");
     else
-        _fill_if_present("input[name=\"pur_job_time\"]", member(job, "pur_job_time"));
+        _fill_if_present("input[name=\"pur_job_time\"]", member_or_null(job, "pur_job_time"));
 
     _select_if_present("select[name=\"act_cat\"]", act_cat);
     _select_if_present("select[name=\"vis_cat\"]", vis_cat);
@@ -46,72 +46,65 @@ void TavnoAutomation::_fill_work_form(const JobRecord& job_in) {
     if (vis_obj == METER_CHECK) _select_if_present("select[name=\"vis_obj\"]", "기타");
     _select_if_present("select[name=\"vis_obj\"]", vis_obj);
 
-    try {
-        p.locator("body").first().click(kBodyClickMs);
-    } catch (const std::exception&) {
-    }
+    probe::best_effort([&] { p.locator("body").first().click(kBodyClickMs); });
 
     for (const char* key : {"p_code", "c_code", "r_code", "d_code", "t_code"})
-        _fill_if_present(std::string("input[name=\"") + key + "\"]", member(job, key));
+        _fill_if_present(std::string("input[name=\"") + key + "\"]", member_or_null(job, key));
 
+    std::vector<probe::Candidate> work_text_boxes;
     for (const char* selector :
-         {"textarea[name=\"handle\"]", "textarea", "div[contenteditable=\"true\"]"}) {
-        try {
-            p.locator(selector).first().fill(handle);
-            log("입력: 작업내용 = " + handle);
-            break;
-        } catch (const std::exception&) {
-        }
-    }
+         {"textarea[name=\"handle\"]", "textarea", "div[contenteditable=\"true\"]"})
+        work_text_boxes.push_back(
+            {selector, [&, selector] { p.locator(selector).first().fill(handle); }});
+    if (probe::first_that_works(work_text_boxes)) log("입력: 작업내용 = " + handle);
 
-    _fill_if_present("input[name=\"c_meter\"]", member(job, "c_meter"));
-    _fill_if_present("input[name=\"b_meter\"]", member(job, "b_meter"));
+    _fill_if_present("input[name=\"c_meter\"]", member_or_null(job, "c_meter"));
+    _fill_if_present("input[name=\"b_meter\"]", member_or_null(job, "b_meter"));
 
-    _attach_file("#file1", value_text(member(job, "file1")));
-    _attach_file("#file2", value_text(member(job, "file2")));
-    _attach_file("#file3", value_text(member(job, "file3")));
+    _attach_file("#file1", text_of("file1"));
+    _attach_file("#file2", text_of("file2"));
+    _attach_file("#file3", text_of("file3"));
 
-    const std::string confirmer = trimmed(value_text(member(job, "confirmer")));
+    const std::string confirmer = trimmed(text_of("confirmer"));
     if (!confirmer.empty()) _fill_signature_text(confirmer);
 }
 
-void TavnoAutomation::_select_if_present(const std::string& selector,
+bool TavnoAutomation::_select_if_present(const std::string& selector,
                                          const nlohmann::ordered_json& value) {
     cdp::Page& p = current_page();
     const std::string text = trimmed(value_text(value));
-    if (text.empty()) return;
-    try {
-        p.locator(selector).select_option_by_label(text);
-        log("선택: " + selector + " = " + text);
-        return;
-    } catch (const std::exception&) {
+    if (text.empty()) return true;
+    const cdp::Locator select = p.locator(selector);
+    const probe::Outcome selected = probe::first_that_works({
+        {"label", [&] { select.select_option_by_label(text); }},
+        {"value", [&] { select.select_option_by_value(text); }},
+    });
+    if (!selected) {
+        log("선택 실패/스킵 (" + selector + "): " + selected.misses.back().reason);
+        return false;
     }
-    try {
-        p.locator(selector).select_option_by_value(text);
-        log("선택(value): " + selector + " = " + text);
-    } catch (const std::exception& e) {
-        log("선택 실패/스킵 (" + selector + "): " + e.what());
-    }
+    log((*selected.winner == "label" ? "선택: " : "선택(value): ") + selector + " = " + text);
+    return true;
 }
 
 void TavnoAutomation::_click_if_exists_by_role(const std::string& role, const std::string& name) {
     cdp::Page& p = current_page();
-    try {
-        p.get_by_role(role, name).first().click(kRoleButtonClickMs);
-    } catch (const std::exception&) {
-    }
+    probe::best_effort([&] { p.get_by_role(role, name).first().click(kRoleButtonClickMs); });
 }
 
-void TavnoAutomation::_attach_file(const std::string& selector, const std::string& path) {
+bool TavnoAutomation::_attach_file(const std::string& selector, const std::string& path) {
     cdp::Page& p = current_page();
+    if (path.empty()) return true;
     std::error_code ignored;
-    if (path.empty() || !std::filesystem::exists(path, ignored)) return;
-    try {
-        p.locator(selector).set_input_files(std::filesystem::absolute(path));
-        log("첨부파일 설정: " + selector + " -> " + path);
-    } catch (const std::exception& e) {
-        log("첨부파일 실패 (" + selector + "): " + e.what());
+    if (!std::filesystem::exists(path, ignored)) return false;
+    const auto failure = probe::failure_of(
+        [&] { p.locator(selector).set_input_files(std::filesystem::absolute(path)); });
+    if (failure) {
+        log("첨부파일 실패 (" + selector + "): " + *failure);
+        return false;
     }
+    log("첨부파일 설정: " + selector + " -> " + path);
+    return true;
 }
 
 }  // namespace tavno

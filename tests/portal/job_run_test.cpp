@@ -144,16 +144,18 @@ TEST_F(JobRun, ClosesEveryKindOfCardWithTheRowsValuesAndReportsEachRow) {
         EXPECT_FALSE(site.call(untouched).completed) << untouched;
 }
 
-TEST_F(JobRun, UnansweredSaveFailsTheRowAndHiddenCompletionUsesTheScript) {
+TEST_F(JobRun, UnansweredSaveFailsTheRowWithWhatItTriedAndHiddenCompletionUsesTheScript) {
     site.add_call({.serial = "TV1111S001", .save_dialogs = 1});
     site.add_call({.serial = "TV2222C002", .complete_button_hidden = true});
+    site.add_call({.serial = "TV3333H003", .save_button_hidden = true, .save_dialogs = 0});
     log_in();
 
     automation->process_jobs(config(), {{{"serial_no", "TV1111S001"}, {"confirmer", "김철수"}},
-                                        {{"serial_no", "TV2222C002"}}});
+                                        {{"serial_no", "TV2222C002"}},
+                                        {{"serial_no", "TV3333H003"}, {"confirmer", "이영희"}}});
 
     const auto by_row = results_by_row();
-    ASSERT_EQ(by_row.size(), 2u);
+    ASSERT_EQ(by_row.size(), 3u);
     const std::string& failure = by_row.at(0).message;
     EXPECT_EQ(
         failure.rfind(
@@ -162,6 +164,8 @@ TEST_F(JobRun, UnansweredSaveFailsTheRowAndHiddenCompletionUsesTheScript) {
             0),
         0u)
         << failure;
+    EXPECT_EQ(failure.find("버튼 탐색"), std::string::npos)
+        << "the first rung clicked: nothing to add to the diagnostics";
     const CallRecord saved_once = site.call("TV1111S001");
     EXPECT_EQ(saved_once.saves, 2) << "the first save is not undone";
     EXPECT_FALSE(saved_once.completed);
@@ -171,4 +175,22 @@ TEST_F(JobRun, UnansweredSaveFailsTheRowAndHiddenCompletionUsesTheScript) {
     EXPECT_TRUE(logged("완료 버튼 클릭 시도: #btn_close"));
     EXPECT_TRUE(logged("완료 버튼 클릭 시도: JS fallback"));
     EXPECT_TRUE(logged("완료 버튼 클릭 완료: JS fallback"));
+
+    // A hidden save button that the script clicked in vain: the error names every rung it tried.
+    const std::string& hidden = by_row.at(2).message;
+    EXPECT_EQ(hidden.rfind("실패: 확인(저장) 1회차 클릭 후 알림창이 뜨지 않음 / btn_submit 전체=1 "
+                           "visible=0, ",
+                           0),
+              0u)
+        << hidden;
+    const size_t rungs = hidden.find(" / 버튼 탐색: div.tail_btn button#btn_submit:visible 실패(");
+    ASSERT_NE(rungs, std::string::npos) << hidden;
+    EXPECT_LT(hidden.find("signRect="), rungs) << "the rungs follow the page's diagnostics";
+    size_t misses = 0;
+    for (size_t at = hidden.find(" 실패(", rungs); at != std::string::npos;
+         at = hidden.find(" 실패(", at + 1))
+        ++misses;
+    EXPECT_EQ(misses, 8u) << hidden;
+    EXPECT_TRUE(hidden.ends_with("(element is not visible)); JS fallback 성공")) << hidden;
+    EXPECT_EQ(site.call("TV3333H003").saves, 1) << "the script's click reached the portal";
 }

@@ -1,0 +1,148 @@
+// The browser session: launching a browser, opening the page (optionally from the saved session),
+// the login page, saving the session and releasing everything.
+
+#include <filesystem>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "browser/cdp.hpp"
+#include "jobs/value_rules.hpp"
+#include "portal/record_members.hpp"
+#include "portal/tavno_automation.hpp"
+
+namespace tavno {
+
+namespace {
+
+constexpr int kDefaultTimeoutMs = 15000;
+constexpr const char* kPasswordMask = "********";
+
+}  // namespace
+
+cdp::Page* TavnoAutomation::open_page() const {
+    std::lock_guard guard(_lock);
+    return page.get();
+}
+
+std::string TavnoAutomation::_session_state_path() const {
+    return (std::filesystem::current_path() / std::string(SESSION_STATE_FILE)).string();
+}
+
+std::unique_ptr<cdp::Browser> TavnoAutomation::_launch_chromium_with_fallback(
+    const ConfigRecord& config) {
+    cdp::LaunchOptions options;
+    options.headless = value_flag(member_or_null(config, "headless"));
+    options.slow_mo_ms = whole_number_or(config, "slow_mo_ms", 0);
+
+    std::unique_ptr<cdp::Browser> launched;
+    const auto launch_on = [&](const std::string& browser_name,
+                               const std::optional<std::string>& channel) {
+        return probe::Candidate{browser_name, [&, browser_name, channel] {
+                                    log("브라우저 실행 시도: " + browser_name);
+                                    options.channel = channel;
+                                    launched = _driver->launch(options);
+                                }};
+    };
+    const probe::Outcome outcome = probe::first_that_works(
+        {launch_on("Chrome", "chrome"), launch_on("Edge", "msedge"),
+         launch_on(std::string(BROWSER_DRIVER_NAME) + " Chromium", std::nullopt)},
+        [&](const probe::Miss& miss) {
+            log("브라우저 실행 실패(" + miss.label + "): " + miss.brief());
+        });
+    if (outcome) {
+        log("브라우저 실행 성공: " + *outcome.winner);
+        return launched;
+    }
+    std::string joined;
+    for (const probe::Miss& miss : outcome.misses)
+        joined += (joined.empty() ? "" : " / ") + miss.label + ": " + miss.brief();
+    throw std::runtime_error("사용 가능한 브라우저를 찾지 못했습니다. " + joined);
+}
+
+void TavnoAutomation::_open_browser_page(const ConfigRecord& config, bool use_saved_session) {
+    if (page) return;
+    log("브라우저 실행 (Chrome 우선, 없으면 Edge, 마지막으로 기본 Chromium)");
+    _driver = cdp::Driver::start();
+    try {
+        browser = _launch_chromium_with_fallback(config);
+    } catch (...) {
+        probe::best_effort([&] { _driver->stop(); });
+        _driver.reset();
+        throw;
+    }
+
+    // A failure from here on must not leave a browser running without a page.
+    try {
+        const std::string session_path = _session_state_path();
+        if (use_saved_session && std::filesystem::exists(session_path)) {
+            log("저장된 세션 불러오기: " + session_path);
+            context = browser->new_context(std::filesystem::path(session_path));
+        } else {
+            context = browser->new_context();
+        }
+        page = context->new_page();
+        page->set_default_timeout(whole_number_or(config, "default_timeout_ms", kDefaultTimeoutMs));
+        page->on_dialog([this](cdp::Dialog& dialog) { _on_dialog(dialog); });
+    } catch (...) {
+        release_locked();
+        throw;
+    }
+}
+
+void TavnoAutomation::_save_session_state_locked() {
+    if (!context) throw std::runtime_error("브라우저 세션이 없습니다.");
+    const std::string path = _session_state_path();
+    context->storage_state(path);
+    log("로그인 세션 저장: " + path);
+}
+
+void TavnoAutomation::save_session_state() {
+    std::lock_guard guard(_lock);
+    if (closed_for_good) return;
+    _save_session_state_locked();
+}
+
+void TavnoAutomation::prepare_login_page_and_fill_credentials(const ConfigRecord& config) {
+    std::lock_guard guard(_lock);
+    if (closed_for_good) return;
+    if (!page)
+        _open_browser_page(config, false);
+    else
+        log("기존 브라우저 세션 재사용");
+
+    const std::string login_url = text_member_or_default(config, "login_url");
+    page->goto_url(login_url);
+    log("로그인 페이지 열기: " + login_url);
+
+    _fill_if_present("input[name=\"id\"]", member_or_null(config, "login_id"));
+    _fill_if_present("input[name=\"passwd\"]", member_or_null(config, "login_password"),
+                     kPasswordMask);
+    log("아이디/비밀번호 자동 입력 완료");
+    log("문자/추가 인증/숫자 입력은 수동으로 진행하세요");
+}
+
+void TavnoAutomation::release_locked() noexcept {
+    if (context) probe::best_effort([&] { context->close(); });
+    if (browser) probe::best_effort([&] { browser->close(); });
+    if (_driver) probe::best_effort([&] { _driver->stop(); });
+    page.reset();
+    context.reset();
+    browser.reset();
+    _driver.reset();
+}
+
+void TavnoAutomation::close() {
+    std::lock_guard guard(_lock);
+    release_locked();
+    log("브라우저 세션 종료");
+}
+
+void TavnoAutomation::shutdown() {
+    std::lock_guard guard(_lock);
+    closed_for_good = true;
+    release_locked();
+    log("브라우저 세션 종료");
+}
+
+}  // namespace tavno

@@ -1,0 +1,73 @@
+#include "portal/probe.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+
+#include "jobs/value_rules.hpp"
+
+namespace tavno::probe {
+
+namespace {
+
+std::string type_name_of(const std::exception& e) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : typeid(e).name();
+}
+
+// An error without a text still needs a name the user can pass on.
+std::string reason_of(const std::exception& e) {
+    return trimmed(e.what()).empty() ? type_name_of(e) : e.what();
+}
+
+constexpr const char* kUnknownFailure = "알 수 없는 오류";
+
+}  // namespace
+
+std::string Miss::brief() const {
+    const std::string tidy = trimmed(reason);
+    return tidy.substr(0, tidy.find('\n'));
+}
+
+std::string Outcome::summary() const {
+    std::string text;
+    for (const Miss& miss : misses)
+        text += (text.empty() ? "" : "; ") + miss.label + " 실패(" + miss.brief() + ")";
+    if (winner) text += (text.empty() ? "" : "; ") + *winner + " 성공";
+    return text;
+}
+
+Outcome first_that_works(const std::vector<Candidate>& candidates,
+                         const std::function<void(const Miss&)>& on_miss) {
+    Outcome outcome;
+    for (const Candidate& candidate : candidates) {
+        const std::optional<std::string> failure = failure_of(candidate.attempt);
+        if (!failure) {
+            outcome.winner = candidate.label;
+            return outcome;
+        }
+        outcome.misses.push_back({candidate.label, *failure});
+        if (on_miss) on_miss(outcome.misses.back());
+    }
+    return outcome;
+}
+
+std::optional<std::string> failure_of(const std::function<void()>& action) noexcept {
+    try {
+        action();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return reason_of(e);
+    } catch (...) {
+        return kUnknownFailure;
+    }
+}
+
+void best_effort(const std::function<void()>& action) noexcept { (void)failure_of(action); }
+
+}  // namespace tavno::probe

@@ -1,0 +1,54 @@
+#pragma once
+// Probing the portal's pages: candidates tried in order until one works, and single tries whose
+// failure a step absorbs. The reason of every failed try is kept, so that a step can say what it
+// could not do instead of losing it.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavno::probe {
+
+// One way of doing a step: its name in logs and error texts, and the try, which throws when this
+// way does not work.
+struct Candidate {
+    std::string label;
+    std::function<void()> attempt;
+};
+
+// A candidate that did not work, and why: the error's text, or its type when the text is blank.
+struct Miss {
+    std::string label;
+    std::string reason;
+
+    // The reason's first line, trimmed: what a one-line log or summary shows.
+    std::string brief() const;
+};
+
+// What trying candidates in order came to.
+struct Outcome {
+    // The label of the candidate that worked; none when every one failed.
+    std::optional<std::string> winner;
+    // The candidates tried before it (all of them when none worked), in order.
+    std::vector<Miss> misses;
+
+    explicit operator bool() const { return winner.has_value(); }
+    // Every candidate tried, in one line: "a 실패(reason); b 실패(reason); c 성공", each reason
+    // in brief.
+    std::string summary() const;
+};
+
+// Tries the candidates in order and stops at the first that works. `on_miss` hears each failure
+// as it happens, before the next candidate is tried.
+Outcome first_that_works(const std::vector<Candidate>& candidates,
+                         const std::function<void(const Miss&)>& on_miss = {});
+
+// The reason `action` failed, or none when it worked.
+std::optional<std::string> failure_of(const std::function<void()>& action) noexcept;
+
+// For steps whose failure changes nothing (a scroll into view, a pause): runs `action` and lets a
+// failure go.
+void best_effort(const std::function<void()>& action) noexcept;
+
+}  // namespace tavno::probe
