@@ -5,12 +5,16 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <filesystem>
+
 #include "shell/app.hpp"
 #include "shell/browser_folder.hpp"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    tavno::_configure_driver_browsers_path(QCoreApplication::applicationDirPath().toStdString());
+    // Through UTF-16: a narrow path means the ANSI code page on Windows.
+    tavno::_configure_driver_browsers_path(
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String()));
     QMainWindow root;
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
         application.setStyle(style);
