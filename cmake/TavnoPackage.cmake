@@ -2,6 +2,9 @@
 # program, its desktop entry and icon, and the technicians' guide.
 include(GNUInstallDirs)
 
+# Packing needs the program only, not the benchmarks and test helpers of a full build.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 install(TARGETS tavno-automation RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES packaging/linux/tavno-automation.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
