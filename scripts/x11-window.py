@@ -108,14 +108,19 @@ def title(window):
     return ""
 
 
-def find(wanted):
-    pending = children(root)
+def find_all(wanted):
+    found, pending = [], children(root)
     while pending:
         window = pending.pop(0)
         if wanted in title(window):
-            return window
+            found.append(window)
         pending.extend(children(window))
-    return None
+    return found
+
+
+def find(wanted):
+    found = find_all(wanted)
+    return found[0] if found else None
 
 
 def wait(wanted, seconds=30.0):
@@ -200,13 +205,15 @@ def type_text(text):
     low, high = ctypes.c_int(), ctypes.c_int()
     x.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
     spare = high.value
+    shift = x.XKeysymToKeycode(display, x.XStringToKeysym(b"Shift_L"))
     for ch in text:
         keysym = ord(ch) if ord(ch) < 0x100 else 0x1000000 + ord(ch)
         mapping = (ctypes.c_ulong * 1)(keysym)
         x.XChangeKeyboardMapping(display, spare, 1, mapping, 1)
         x.XSync(display, 0)
         time.sleep(0.05)
-        press([spare])
+        # X reads a lone letter keysym as the lower and upper case pair of one key.
+        press([shift, spare] if ch.isascii() and ch.isupper() else [spare])
 
 
 def main(args):
@@ -216,9 +223,11 @@ def main(args):
     if command == "wait":
         print(wait(rest[0], float(rest[1]) if len(rest) > 1 else 30.0))
     elif command == "move":
-        window = wait(rest[0], 10)
-        x.XMoveWindow(display, window, int(rest[1]), int(rest[2]))
-        x.XRaiseWindow(display, window)
+        wait(rest[0], 10)
+        # Browsers title a hidden leader window too; moving that as well does no harm.
+        for window in find_all(rest[0]):
+            x.XMoveWindow(display, window, int(rest[1]), int(rest[2]))
+            x.XRaiseWindow(display, window)
         x.XSync(display, 0)
     elif command == "raise":
         x.XRaiseWindow(display, wait(rest[0], 10))
