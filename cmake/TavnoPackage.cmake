@@ -10,7 +10,7 @@ install(FILES packaging/linux/tavno-automation.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/linux/tavno-automation.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(DIRECTORY docs/guide/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/guide)
+install(DIRECTORY docs/guide/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavno-automation/guide)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavno-automation)

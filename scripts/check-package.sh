@@ -28,9 +28,17 @@ fail() {
 # (the set-up script installs what the program needs).
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends lacks the Qt libraries: $depends"
-dpkg --dry-run --force-not-root --root=/ -i "$deb" >/dev/null 2>"$root.dpkg" ||
-    fail "its dependencies are not met: $(cat "$root.dpkg")"
-rm -f "$root.dpkg"
+installed() { [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]; }
+IFS=',' read -ra clauses <<<"$depends"
+for clause in "${clauses[@]}"; do
+    met=no
+    IFS='|' read -ra choices <<<"$clause"
+    for choice in "${choices[@]}"; do
+        name=$(sed 's/(.*)//; s/[[:space:]]//g' <<<"$choice")
+        if installed "$name"; then met=yes; fi
+    done
+    [ $met = yes ] || fail "dependency not met here: $clause"
+done
 
 unresolved=$(ldd "$program" | grep 'not found' || true)
 [ -z "$unresolved" ] || fail "libraries not found: $unresolved"

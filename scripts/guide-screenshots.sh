@@ -42,6 +42,7 @@ printf '오늘 방문 목록\nTV2640A001 한빛상사\nTV2640A002 가람물산\n
     >calls-today.txt
 "$program" >"$work/program.log" 2>&1 &
 app=$!
+pids+=("$app")
 w wait "Tavno 자동화 GUI" 60 >/dev/null
 sleep 2
 w shot "$out/01-start.png" 0 0 1200 820
@@ -89,13 +90,21 @@ w shot "$out/05-bulk-filled.png" 0 0 1200 820
 
 # Start, and the results once the portal has seen every completion.
 w click 219 110
-for _ in $(seq 120); do
+for _ in $(seq 180); do
     [ "$(grep -c '^완료:' "$work/portal.log")" -ge 4 ] && break
     sleep 1
 done
+[ "$(grep -c '^완료:' "$work/portal.log")" -ge 4 ] || {
+    echo "the run did not complete the four calls; see the pictures so far in $out" >&2
+    exit 1
+}
 sleep 3
+w raise "Tavno 자동화 GUI"
+sleep 1
 w shot "$out/06-results.png" 0 0 1200 820
 
 w close "Tavno 자동화 GUI"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && { kill "$app"; echo "the program did not close" >&2; exit 1; }
 wait "$app"
 echo "pictures in $out"

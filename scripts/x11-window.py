@@ -56,6 +56,8 @@ x.XKeysymToKeycode.restype = ctypes.c_ubyte
 x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                      ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+x.XKeycodeToKeysym.restype = ctypes.c_ulong
+x.XKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int]
 x.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
 x.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
@@ -200,20 +202,27 @@ def key(combo):
 
 
 def type_text(text):
-    # Every character through one spare key code mapped to that character's keysym, as a
-    # keyboard for it would send: no input method is needed for Korean.
+    # A character on the keyboard map is typed with its own key (and Shift where it sits on the
+    # shifted level). Any other one, Korean among them, goes through one spare key code mapped
+    # to that character's keysym, as a keyboard for it would send: no input method is needed.
+    # The client learns of each new mapping asynchronously, hence the pauses around it.
     low, high = ctypes.c_int(), ctypes.c_int()
     x.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
     spare = high.value
     shift = x.XKeysymToKeycode(display, x.XStringToKeysym(b"Shift_L"))
     for ch in text:
         keysym = ord(ch) if ord(ch) < 0x100 else 0x1000000 + ord(ch)
+        code = x.XKeysymToKeycode(display, keysym) if ch.isascii() else 0
+        if code:
+            shifted = x.XKeycodeToKeysym(display, code, 0) != keysym
+            press([shift, code] if shifted else [code])
+            continue
         mapping = (ctypes.c_ulong * 1)(keysym)
         x.XChangeKeyboardMapping(display, spare, 1, mapping, 1)
         x.XSync(display, 0)
-        time.sleep(0.05)
-        # X reads a lone letter keysym as the lower and upper case pair of one key.
-        press([shift, spare] if ch.isascii() and ch.isupper() else [spare])
+        time.sleep(0.2)
+        press([spare])
+        time.sleep(0.1)
 
 
 def main(args):
