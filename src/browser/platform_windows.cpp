@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <sddl.h>
+#include <stdlib.h>
 
 namespace fs = std::filesystem;
 
@@ -269,7 +270,9 @@ std::vector<fs::path> executable_candidates(const std::optional<std::string>& ch
 void set_env_unless_set(std::string_view name, const fs::path& value) {
     const std::wstring wide_name = widen(name);
     if (::GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0) != 0) return;
-    ::SetEnvironmentVariableW(wide_name.c_str(), value.c_str());
+    // Through the C runtime, which passes it on to the process environment, so that getenv
+    // and GetEnvironmentVariable agree.
+    ::_wputenv_s(wide_name.c_str(), value.c_str());
 }
 
 bool is_executable_file(const fs::path& file) {

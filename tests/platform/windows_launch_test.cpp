@@ -329,6 +329,15 @@ TEST_F(WindowsLaunch, InstalledBrowsersAreFoundInTheirFoldersAndThroughTheRegist
     set_env(L"ProgramFiles(x86)", saved[2]);
 }
 
+TEST_F(WindowsLaunch, BuildsFolderBesideTheProgramYieldsToTheUsersOwnSetting) {
+    use_browsers_folder_unless_set(root_ / L"elsewhere");
+    EXPECT_EQ(env_path_for_test(L"CDP_BROWSERS_PATH"), builds_);
+
+    set_env(L"CDP_BROWSERS_PATH", std::nullopt);
+    use_browsers_folder_unless_set(builds_);
+    EXPECT_EQ(Driver::find_executable(std::nullopt), builds_ / L"chrome-win" / L"chrome.exe");
+}
+
 TEST_F(WindowsLaunch, TemporaryFolderAndSessionFileBelongToTheUserOnly) {
     expect_owner_only(root_);
 
