@@ -1,7 +1,8 @@
 # tavno_add_test(<name> SOURCES ... LIBS ... [ENVIRONMENT ...] [RESOURCE_LOCK ...]
 #                [WRAPPER <command> [args...]])
-# One GoogleTest executable; every test case becomes its own ctest entry. A WRAPPER command runs
-# the executable (for listing its tests too) with the executable and its arguments appended.
+# One GoogleTest executable; every test case becomes its own ctest entry (when cross-compiled,
+# one entry for the executable). A WRAPPER command runs the executable (for listing its tests
+# too) with the executable and its arguments appended.
 include(GoogleTest)
 
 function(tavno_add_test name)
@@ -18,6 +19,13 @@ function(tavno_add_test name)
   endif()
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator (Wine) every start costs seconds: one ctest entry per program, which
+    # still prints each failing case.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ${props})
+    return()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -5,12 +5,16 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <filesystem>
+
 #include "portal/browser_builds.hpp"
 #include "shell/app.hpp"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    tavno::configure_driver_browsers_path(QCoreApplication::applicationDirPath().toStdString());
+    // Through UTF-16: a narrow path means the ANSI code page on Windows.
+    tavno::configure_driver_browsers_path(
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String()));
     QMainWindow root;
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
         application.setStyle(style);

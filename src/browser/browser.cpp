@@ -28,8 +28,8 @@ void BrowserState::close() noexcept {
     }
     if (conn) conn->mark_closed("cdp: the browser has been closed");
     if (proc.pid > 0) {
-        platform::wait_exit(proc.pid, std::chrono::milliseconds(5000));
-        platform::kill_group(proc.pid, std::chrono::milliseconds(2000));
+        platform::wait_exit(proc, std::chrono::milliseconds(5000));
+        platform::kill_group(proc, std::chrono::milliseconds(2000));
     }
     if (conn) {
         conn->shutdown();

@@ -11,7 +11,7 @@ void Session::set_event_handler(std::function<void(const Json&)> handler) {
     handler_ = std::move(handler);
 }
 
-Connection::Connection(int write_fd, int read_fd)
+Connection::Connection(platform::PipeEnd write_fd, platform::PipeEnd read_fd)
     : write_fd_(write_fd), read_fd_(read_fd), root_(new Session("")) {
     reader_ = std::thread([this] { reader_loop(); });
 }

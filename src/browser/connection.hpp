@@ -6,6 +6,8 @@
 // waits, the caller handles the events of its own session (that is how page dialogs reach
 // their listeners on the thread that drives the page).
 
+#include "browser/platform.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -46,8 +48,8 @@ class Session {
 
 class Connection {
   public:
-    // Takes ownership of both descriptors and starts the reader thread.
-    Connection(int write_fd, int read_fd);
+    // Takes ownership of both pipe ends and starts the reader thread.
+    Connection(platform::PipeEnd write_fd, platform::PipeEnd read_fd);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -90,8 +92,8 @@ class Connection {
     // Runs one queued event of the session if there is one (unlocks meanwhile).
     bool run_one_event(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Session>& session);
 
-    int write_fd_;
-    int read_fd_;
+    platform::PipeEnd write_fd_;
+    platform::PipeEnd read_fd_;
     std::mutex write_mu_;
     mutable std::mutex mu_;
     std::condition_variable cv_;

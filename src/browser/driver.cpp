@@ -12,10 +12,6 @@
 #include <sstream>
 #include <thread>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace tavno::cdp {
@@ -67,16 +63,6 @@ class LauncherThread {
     std::thread thread_;
 };
 
-bool is_executable(const fs::path& p) {
-    std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) return false;
-#if defined(_WIN32)
-    return true;
-#else
-    return ::access(p.c_str(), X_OK) == 0;
-#endif
-}
-
 std::string log_tail(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
@@ -89,7 +75,7 @@ std::string log_tail(const fs::path& file) {
 std::vector<std::string> browser_arguments(const LaunchOptions& options, const fs::path& profile) {
     std::vector<std::string> a = {
         "--remote-debugging-pipe",
-        "--user-data-dir=" + profile.string(),
+        "--user-data-dir=" + detail::platform::utf8_text(profile),
         "--no-first-run",
         "--no-default-browser-check",
         "--no-startup-window",
@@ -149,9 +135,10 @@ fs::path Driver::find_executable(const std::optional<std::string>& channel) {
                     "\" (use \"chrome\", \"msedge\" or none)");
     const auto candidates = detail::platform::executable_candidates(channel);
     for (const auto& c : candidates)
-        if (is_executable(c)) return c;
+        if (detail::platform::is_executable_file(c)) return c;
     std::string tried;
-    for (const auto& c : candidates) tried += (tried.empty() ? "" : ", ") + c.string();
+    for (const auto& c : candidates)
+        tried += (tried.empty() ? "" : ", ") + detail::platform::utf8_text(c);
     const std::string what = channel ? "\"" + *channel + "\"" : std::string("the default Chromium");
     throw Error("cdp: browser executable for " + what + " not found (tried: " + tried + ")");
 }
@@ -178,8 +165,8 @@ std::unique_ptr<Browser> Driver::launch(const LaunchOptions& options) {
     } catch (const std::exception& e) {
         const std::string log = log_tail(st->temp_root / "browser.log");
         st->close();
-        throw Error("cdp: could not start the browser " + exe.string() + ": " + e.what() +
-                    (log.empty() ? "" : "\n" + log));
+        throw Error("cdp: could not start the browser " + detail::platform::utf8_text(exe) + ": " +
+                    e.what() + (log.empty() ? "" : "\n" + log));
     }
     std::lock_guard lock(impl_->mu);
     impl_->browsers.push_back(st);
@@ -195,6 +182,10 @@ void Driver::stop() {
     }
     for (auto& w : browsers)
         if (auto b = w.lock()) b->close();
+}
+
+void use_browsers_folder_unless_set(const fs::path& folder) {
+    detail::platform::set_env_unless_set(BROWSERS_PATH_ENV, folder);
 }
 
 }  // namespace tavno::cdp

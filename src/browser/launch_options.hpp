@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@ namespace tavno::cdp {
 // usual name beside the program.
 inline constexpr std::string_view BROWSERS_PATH_ENV = "CDP_BROWSERS_PATH";
 inline constexpr std::string_view BROWSERS_SUBFOLDER = "cdp-browsers";
+
+// Points BROWSERS_PATH_ENV at the folder unless the environment names one already.
+void use_browsers_folder_unless_set(const std::filesystem::path& folder);
 
 struct LaunchOptions {
     bool headless = false;

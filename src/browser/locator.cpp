@@ -366,8 +366,9 @@ void Locator::select_option_by_value(const std::string& value,
 void Locator::set_input_files(const fs::path& file, std::optional<int> timeout_ms) const {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
-        throw Error("locator.set_input_files: the file does not exist: " + file.string());
-    const std::string absolute = fs::absolute(file, ec).string();
+        throw Error("locator.set_input_files: the file does not exist: " +
+                    detail::platform::utf8_text(file));
+    const std::string absolute = detail::platform::utf8_text(fs::absolute(file, ec));
     auto& p = *page_;
     act(p, steps_, description_, "locator.set_input_files",
         timeout_ms.value_or(p.default_timeout_ms), "files", nullptr,

@@ -1,6 +1,7 @@
 #include "browser/storage_state.hpp"
 
 #include "browser/errors.hpp"
+#include "browser/platform.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -73,12 +74,13 @@ bool is_storable_origin(const std::string& origin) {
 
 Json read_storage_state(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw Error("cdp: cannot read the storage state " + file.string());
+    if (!in) throw Error("cdp: cannot read the storage state " + platform::utf8_text(file));
     std::stringstream ss;
     ss << in.rdbuf();
     Json state = Json::parse(ss.str(), nullptr, false);
     if (state.is_discarded() || !state.is_object())
-        throw Error("cdp: the storage state " + file.string() + " is not a JSON object");
+        throw Error("cdp: the storage state " + platform::utf8_text(file) +
+                    " is not a JSON object");
     return state;
 }
 

@@ -161,8 +161,22 @@ std::string visit_type_log_line(const VisitTypeChange& r) {
     return "방문목적 전체 적용: " + r.visit_type + " (" + std::to_string(r.updated) + "건)";
 }
 
+namespace {
+
+// Through char8_t both ways: a plain narrow path means the ANSI code page on Windows, which
+// garbles Korean file names.
+std::string utf8_file_name(std::string_view utf8_path) {
+    const std::u8string name =
+        std::filesystem::path(std::u8string(utf8_path.begin(), utf8_path.end()))
+            .filename()
+            .u8string();
+    return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
 DefaultFile3Change fill_blank_file3(const std::vector<JobRecord>& jobs, std::string_view pdf_path) {
-    DefaultFile3Change result{jobs, std::filesystem::path(pdf_path).filename().string(), 0};
+    DefaultFile3Change result{jobs, utf8_file_name(pdf_path), 0};
     for (JobRecord& row : result.jobs) {
         if (!has_serial(row)) continue;
         auto file3 = row.find("file3");

@@ -36,6 +36,19 @@ TEST(JsonText, ReadsBackWhatItWrites) {
     EXPECT_EQ(read.dump(), value.dump()) << "member order must survive";
 }
 
+// Files written on Windows end their lines with CRLF; they open here alike, and a broken one
+// still names the line and character where it breaks.
+TEST(JsonText, ReadsFilesWithWindowsLineEndings) {
+    EXPECT_EQ(parse_json_text("{\r\n  \"login_id\": \"김기사\"\r\n}"),
+              (ordered_json{{"login_id", "김기사"}}));
+    try {
+        parse_json_text("{\r\n  \"이름\": 홍길동\r\n}");
+        ADD_FAILURE() << "accepted broken JSON";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), HasSubstr("2번째 줄 9번째 글자"));
+    }
+}
+
 TEST(JsonText, RefusesTextThatIsNotPlainUtf8Json) {
     const struct {
         std::string text;

@@ -1,6 +1,7 @@
 #include "browser/platform.hpp"
 
 #include "browser/errors.hpp"
+#include "browser/platform_builds_folder.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,9 +11,6 @@
 #include <sstream>
 #include <thread>
 
-#if defined(_WIN32)
-#error "The Windows half of the browser launcher is not written yet (only the install places are)."
-#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -22,7 +20,6 @@
 #include <unistd.h>
 #if defined(__linux__)
 #include <sys/prctl.h>
-#endif
 #endif
 
 namespace fs = std::filesystem;
@@ -36,49 +33,20 @@ std::string env_or_empty(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-// Our own builds: the folder itself, or its sub-folders (newest name first), each holding the
-// browser in one of the layouts that Chromium snapshots unpack to.
-void add_builds_folder(std::vector<fs::path>& out, const fs::path& root) {
-#if defined(_WIN32)
-    const std::vector<fs::path> layouts = {"chrome-win/chrome.exe", "chrome-win64/chrome.exe",
-                                           "chrome.exe"};
-#elif defined(__APPLE__)
-    const std::vector<fs::path> layouts = {"chrome-mac/Chromium.app/Contents/MacOS/Chromium",
-                                           "Chromium.app/Contents/MacOS/Chromium"};
+// The layouts that Chromium snapshots unpack to.
+#if defined(__APPLE__)
+const std::vector<fs::path> BUILD_LAYOUTS = {"chrome-mac/Chromium.app/Contents/MacOS/Chromium",
+                                             "Chromium.app/Contents/MacOS/Chromium"};
 #else
-    const std::vector<fs::path> layouts = {"chrome-linux/chrome", "chrome-linux64/chrome",
-                                           "chrome"};
+const std::vector<fs::path> BUILD_LAYOUTS = {"chrome-linux/chrome", "chrome-linux64/chrome",
+                                             "chrome"};
 #endif
-    for (const auto& l : layouts) out.push_back(root / l);
-    std::error_code ec;
-    std::vector<fs::path> subs;
-    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec)) subs.push_back(it->path());
-    std::sort(subs.begin(), subs.end(), std::greater<>());
-    for (const auto& s : subs)
-        for (const auto& l : layouts) out.push_back(s / l);
-}
 
 }  // namespace
 
 std::vector<fs::path> executable_candidates(const std::optional<std::string>& channel) {
     std::vector<fs::path> out;
-#if defined(_WIN32)
-    const std::string local = env_or_empty("LOCALAPPDATA"), pf = env_or_empty("PROGRAMFILES"),
-                      pf86 = env_or_empty("PROGRAMFILES(X86)");
-    auto add3 = [&](const std::string& tail) {
-        for (const auto& base : {local, pf, pf86})
-            if (!base.empty()) out.push_back(fs::path(base) / tail);
-    };
-    if (channel && *channel == "chrome") {
-        add3("Google/Chrome/Application/chrome.exe");
-    } else if (channel && *channel == "msedge") {
-        add3("Microsoft/Edge/Application/msedge.exe");
-    } else if (!channel) {
-        if (auto d = env_or_empty("CDP_BROWSERS_PATH"); !d.empty()) add_builds_folder(out, d);
-        add3("Chromium/Application/chrome.exe");
-    }
-#elif defined(__APPLE__)
+#if defined(__APPLE__)
     const std::string home = env_or_empty("HOME");
     auto add_app = [&](const std::string& app) {
         out.push_back("/Applications/" + app);
@@ -89,7 +57,8 @@ std::vector<fs::path> executable_candidates(const std::optional<std::string>& ch
     } else if (channel && *channel == "msedge") {
         add_app("Microsoft Edge.app/Contents/MacOS/Microsoft Edge");
     } else if (!channel) {
-        if (auto d = env_or_empty("CDP_BROWSERS_PATH"); !d.empty()) add_builds_folder(out, d);
+        if (auto d = env_or_empty("CDP_BROWSERS_PATH"); !d.empty())
+            add_builds_folder(out, d, BUILD_LAYOUTS);
         add_app("Chromium.app/Contents/MacOS/Chromium");
     }
 #else
@@ -98,7 +67,8 @@ std::vector<fs::path> executable_candidates(const std::optional<std::string>& ch
     } else if (channel && *channel == "msedge") {
         out = {"/opt/microsoft/msedge/msedge"};
     } else if (!channel) {
-        if (auto d = env_or_empty("CDP_BROWSERS_PATH"); !d.empty()) add_builds_folder(out, d);
+        if (auto d = env_or_empty("CDP_BROWSERS_PATH"); !d.empty())
+            add_builds_folder(out, d, BUILD_LAYOUTS);
         // The real binaries: /usr/bin/chromium on Debian is a shell wrapper that adds flags.
         out.push_back("/usr/lib/chromium/chromium");
         out.push_back("/usr/lib/chromium-browser/chromium-browser");
@@ -110,7 +80,14 @@ std::vector<fs::path> executable_candidates(const std::optional<std::string>& ch
     return out;
 }
 
-#if !defined(_WIN32)
+void set_env_unless_set(std::string_view name, const fs::path& value) {
+    ::setenv(std::string(name).c_str(), value.c_str(), 0);
+}
+
+bool is_executable_file(const fs::path& file) {
+    std::error_code ec;
+    return fs::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
+}
 
 bool is_running_as_root() { return ::geteuid() == 0; }
 
@@ -194,10 +171,11 @@ Process spawn_browser(const fs::path& executable, const std::vector<std::string>
     ::setpgid(pid, pid);  // also here, so that the group exists before we might kill it
     for (int fd : {child_read, child_write, log_fd, null_fd})
         if (fd >= 0) ::close(fd);
-    return Process{pid, to[0], from[0]};
+    return Process{pid, to[0], from[0], nullptr};
 }
 
-bool wait_exit(int pid, std::chrono::milliseconds timeout) {
+bool wait_exit(const Process& process, std::chrono::milliseconds timeout) {
+    const int pid = process.pid;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         int status = 0;
@@ -238,7 +216,8 @@ bool group_alive(int pgid) {
 
 }  // namespace
 
-void kill_group(int pgid, std::chrono::milliseconds settle) {
+void kill_group(const Process& process, std::chrono::milliseconds settle) {
+    const int pgid = process.pid;  // the browser leads its own group
     if (pgid <= 0) return;
     ::kill(-pgid, SIGKILL);
     int status = 0;
@@ -279,7 +258,8 @@ void write_private_file_atomically(const fs::path& file, std::string_view conten
     throw_errno("cdp: cannot write " + file.string());
 }
 
-bool send_all(int fd, const char* data, std::size_t size) {
+bool send_all(PipeEnd end, const char* data, std::size_t size) {
+    const int fd = static_cast<int>(end);
     while (size > 0) {
         ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
@@ -290,7 +270,8 @@ bool send_all(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-long receive(int fd, char* buffer, std::size_t size) {
+long receive(PipeEnd end, char* buffer, std::size_t size) {
+    const int fd = static_cast<int>(end);
     for (;;) {
         ssize_t n = ::recv(fd, buffer, size, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -298,14 +279,12 @@ long receive(int fd, char* buffer, std::size_t size) {
     }
 }
 
-void shutdown_fd(int fd) {
-    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+void shutdown_fd(PipeEnd end) {
+    if (end >= 0) ::shutdown(static_cast<int>(end), SHUT_RDWR);
 }
 
-void close_fd(int fd) {
-    if (fd >= 0) ::close(fd);
+void close_fd(PipeEnd end) {
+    if (end >= 0) ::close(static_cast<int>(end));
 }
-
-#endif
 
 }  // namespace tavno::cdp::detail::platform
