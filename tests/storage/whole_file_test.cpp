@@ -37,7 +37,7 @@ TEST_F(WholeFile, ReplacesTheWholeContentAndLeavesNothingBeside) {
     write_bytes(target, "an older and much longer content");
     replace_file(target, "새 내용", FileAccess::usual);
     EXPECT_EQ(read_bytes(target), "새 내용");
-    EXPECT_EQ(read_whole_file(target), "새 내용");
+    EXPECT_EQ(read_whole_file(target, 1 << 20), "새 내용");
     EXPECT_EQ(folder_entries(), QStringList{"settings.json"});
 }
 
@@ -105,7 +105,7 @@ TEST_F(WholeFile, ReportsWhyAFileCannotBeUsed) {
     EXPECT_THROW(
         {
             try {
-                read_whole_file(path("missing.json"));
+                read_whole_file(path("missing.json"), 1 << 20);
             } catch (const std::runtime_error& error) {
                 EXPECT_THAT(error.what(), HasSubstr("파일을 열 수 없습니다"));
                 throw;
@@ -114,7 +114,7 @@ TEST_F(WholeFile, ReportsWhyAFileCannotBeUsed) {
         std::runtime_error);
     EXPECT_THROW(replace_file(path("no/such/folder.json"), "{}", FileAccess::usual),
                  std::runtime_error);
-    EXPECT_THROW(read_whole_file(folder.path().toStdString()), std::runtime_error);
+    EXPECT_THROW(read_whole_file(folder.path().toStdString(), 1 << 20), std::runtime_error);
 }
 
 }  // namespace
