@@ -1,7 +1,9 @@
 #include "storage/whole_file.hpp"
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -89,6 +91,38 @@ TEST_F(WholeFile, PermissionsOfNewAndReplacedFiles) {
         EXPECT_EQ(permission_bits(target), c.expected) << c.name;
     }
     umask(old_umask);
+}
+
+// A file made with wider permissions and narrowed afterwards could be opened by another user in
+// between and read once the content arrives. The kernel reports every change of permissions:
+// an owner-only file must be written without one.
+TEST_F(WholeFile, OwnerOnlyFilesAreNeverWiderOnTheWay) {
+    const mode_t old_umask = umask(0);
+    write_bytes(path("replaced.json"), "old");
+    chmod(path("replaced.json").c_str(), 0644);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.path().toUtf8().constData(), IN_ATTRIB), 0);
+
+    replace_file(path("new.json"), "{}", FileAccess::owner_only);
+    replace_file(path("replaced.json"), "{}", FileAccess::owner_only);
+
+    char events[4096];
+    const ssize_t length = read(watch, events, sizeof events);
+    close(watch);
+    umask(old_umask);
+    EXPECT_EQ(length, -1) << "permissions changed while the file was written";
+    EXPECT_EQ(permission_bits(path("new.json")), 0600u);
+    EXPECT_EQ(permission_bits(path("replaced.json")), 0600u);
+}
+
+TEST_F(WholeFile, ReadingRefusesWhatIsTooLargeOrNoRegularFile) {
+    write_bytes(path("settings.json"), std::string(2048, ' '));
+    EXPECT_EQ(read_whole_file(path("settings.json"), 2048).size(), 2048u);
+    EXPECT_THAT([&] { read_whole_file(path("settings.json"), 2047); },
+                ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("파일이 너무 큽니다")));
+    EXPECT_THAT([&] { read_whole_file("/dev/zero", 2048); },
+                ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("일반 파일이 아닙니다")));
 }
 
 TEST_F(WholeFile, WritesThroughASymbolicLink) {
