@@ -19,9 +19,13 @@ void CellTextBuffer::append(std::string_view utf8_piece) {
 
 std::string CellTextBuffer::take() {
     std::string text = std::move(text_);
+    clear();
+    return text;
+}
+
+void CellTextBuffer::clear() {
     text_.clear();
     units_ = 0;
-    return text;
 }
 
 }  // namespace tavno

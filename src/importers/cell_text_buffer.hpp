@@ -19,6 +19,7 @@ class CellTextBuffer {
     const std::string& text() const { return text_; }
     // The text so far; the buffer is empty again afterwards.
     std::string take();
+    void clear();
 
   private:
     std::string text_;

@@ -16,6 +16,7 @@ class RichText {
     void text(std::string_view piece);
     // The text so far; empty again afterwards.
     std::string take() { return text_.take(); }
+    void clear() { text_.clear(); }
 
   private:
     int phonetic_depth_ = 0;

@@ -22,6 +22,18 @@ bool parse_whole(std::string_view text, Number& value) {
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+enum class CellType { number, shared, inline_string, boolean, other };
+
+CellType cell_type_of(const char* type) {
+    if (!type) return CellType::number;
+    const std::string_view name(type);
+    if (name == "n") return CellType::number;
+    if (name == "s") return CellType::shared;
+    if (name == "inlineStr") return CellType::inline_string;
+    if (name == "b") return CellType::boolean;
+    return CellType::other;
+}
+
 class SheetHandler : public XmlPartHandler {
   public:
     SheetHandler(const SharedStrings& shared_strings, const std::vector<DateKind>& style_date_kinds,
@@ -93,8 +105,22 @@ class SheetHandler : public XmlPartHandler {
     }
 
     void start_cell(const char** attributes) {
+        if (++cells_ > kMaxSheetCells)
+            throw WorkbookError(
+                "시트의 셀이 1,000,000개를 넘습니다. 한 번에 불러올 수 있는 "
+                "작업은 100,000건까지입니다.");
+        const char* reference = nullptr;
+        const char* type = nullptr;
+        const char* style = nullptr;
+        // One pass over the attributes: a sheet has millions of cells.
+        for (const char** attribute = attributes; attribute[0]; attribute += 2) {
+            const std::string_view name = local_name_of(attribute[0]);
+            if (name == "r") reference = attribute[1];
+            if (name == "t") type = attribute[1];
+            if (name == "s") style = attribute[1];
+        }
         column_ = next_column_;
-        if (const char* reference = find_attribute(attributes, "r")) {
+        if (reference) {
             std::size_t letters = 0;
             for (const char* c = reference; *c >= 'A' && *c <= 'Z'; ++c)
                 letters = std::min(letters * 26 + std::size_t(*c - 'A' + 1), kMaxSheetColumns + 1);
@@ -104,21 +130,20 @@ class SheetHandler : public XmlPartHandler {
         }
         if (column_ >= kMaxSheetColumns)
             throw WorkbookError("시트의 한 행에 셀이 16,384개를 넘습니다.");
-        const char* type = find_attribute(attributes, "t");
-        type_ = type ? type : "n";
-        long style = 0;
-        const char* style_text = find_attribute(attributes, "s");
-        date_kind_ = style_text && parse_whole(style_text, style) && style >= 0 &&
-                             static_cast<size_t>(style) < style_date_kinds_.size()
-                         ? style_date_kinds_[static_cast<size_t>(style)]
+        type_ = cell_type_of(type);
+        long style_index = 0;
+        date_kind_ = style && parse_whole(std::string_view(style), style_index) &&
+                             style_index >= 0 &&
+                             static_cast<size_t>(style_index) < style_date_kinds_.size()
+                         ? style_date_kinds_[static_cast<size_t>(style_index)]
                          : DateKind::none;
-        value_.take();
-        inline_string_.take();
+        value_.clear();
+        inline_string_.clear();
     }
 
     void end_cell() {
         next_column_ = column_ + 1;
-        if (type_ == "s" && !value_.empty()) {
+        if (type_ == CellType::shared && !value_.empty()) {
             size_t index = 0;
             if (!parse_whole(value_.text(), index) || index >= shared_strings_.size())
                 throw WorkbookError("시트가 없는 공유 문자열을 가리킵니다: " + value_.text());
@@ -130,11 +155,11 @@ class SheetHandler : public XmlPartHandler {
     }
 
     CellValue cell_value() {
-        if (type_ == "inlineStr") return inline_string_.take();
+        if (type_ == CellType::inline_string) return inline_string_.take();
         // A formula without a stored result has no <v> or, from openpyxl, an empty one.
         if (value_.empty()) return {};
-        if (type_ == "b") return value_.text() == "1" || value_.text() == "true";
-        if (type_ == "n") return number_value();
+        if (type_ == CellType::boolean) return value_.text() == "1" || value_.text() == "true";
+        if (type_ == CellType::number) return number_value();
         return value_.take();  // str (formula text), e (error such as #N/A), d (ISO date)
     }
 
@@ -163,7 +188,8 @@ class SheetHandler : public XmlPartHandler {
     size_t next_column_ = 0;
 
     size_t column_ = 0;
-    std::string type_;
+    size_t cells_ = 0;
+    CellType type_ = CellType::number;
     DateKind date_kind_ = DateKind::none;
     bool in_value_ = false;
     CellTextBuffer value_;

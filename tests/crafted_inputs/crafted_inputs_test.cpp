@@ -2,6 +2,8 @@
 // the account file read at start, its log line) within two seconds, the job list as it was and
 // the process whole. The sanitizers of the test build turn any overflow into a failure.
 
+#include <time.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -97,6 +99,14 @@ std::string serial_rows(std::size_t count) {
     return rows;
 }
 
+// The time this thread has computed: the limits are about the work a file can cause, which
+// other processes on a busy test machine must not blur.
+std::chrono::nanoseconds cpu_time() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 struct CraftedInput {
     const char* name;
     std::function<void(const std::string& path)> write;
@@ -167,6 +177,12 @@ std::vector<CraftedInput> crafted_inputs() {
         {"more cells in a row than the sheet has columns",
          workbook("<row>" + repeated("<c><v>1</v></c>", 16385) + "</row>"), load_excel, excel,
          "시트의 한 행에 셀이 16,384개를 넘습니다"},
+        {"1,000,001 empty cells in rows of 10,000",
+         workbook(header + repeated("<row>" + repeated("<c/>", 10000) + "</row>", 100) +
+                  "<row><c/></row>"),
+         load_excel, excel, "시트의 셀이 1,000,000개를 넘습니다"},
+        {"2,500,001 elements of no meaning", workbook(repeated("<x/>", 2500001)), load_excel, excel,
+         "xl/worksheets/sheet1.xml 부분의 XML 요소가 2,500,000개를 넘습니다"},
         {"more serials than a job list holds", workbook(serial_rows(100001)), load_excel, excel,
          "시트의 시리얼이 100,000개를 넘습니다"},
         {"a named pipe as workbook", named_pipe(), load_excel, excel, "일반 파일이 아닙니다"},
@@ -230,9 +246,9 @@ TEST(CraftedInputs, EachIsRefusedQuicklyWithTheListUnchanged) {
         input.write(path);
         std::vector<JobRecord> jobs = original;
 
-        const auto started = std::chrono::steady_clock::now();
+        const auto started = cpu_time();
         const std::optional<Outcome> outcome = input.load(path, jobs);
-        const auto took = std::chrono::steady_clock::now() - started;
+        const auto took = cpu_time() - started;
 
         ASSERT_TRUE(outcome) << "accepted";
         EXPECT_EQ(outcome->title, input.title);
@@ -254,9 +270,9 @@ TEST(CraftedInputs, CellsTheImportNeverReadsCostNothing) {
                 repeated("<c t=\"s\"><v>0</v></c>", 50) + "</row>";
     write_package(path, workbook_parts(rows, "<si><t>" + std::string(32767, 'x') + "</t></si>"));
 
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = cpu_time();
     const ExcelImport result = jobs_from_excel_file(path, {}, "");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(cpu_time() - started, std::chrono::seconds(2));
     ASSERT_EQ(result.jobs.size(), 2000u);
     EXPECT_EQ(result.jobs[1999]["serial_no"], "SN1999");
     EXPECT_EQ(result.jobs[1999]["b_meter"], "8");
