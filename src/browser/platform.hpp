@@ -34,8 +34,15 @@ Process spawn_browser(const std::filesystem::path& executable, const std::vector
 
 // Reaps pid; true when it has exited within the timeout.
 bool wait_exit(int pid, std::chrono::milliseconds timeout);
-// Kills the whole process group led by pgid, then waits (bounded) until it is empty.
+// Kills the whole process group led by pgid, then waits until it is empty, for settle at most.
 void kill_group(int pgid, std::chrono::milliseconds settle);
+
+int current_process_id();
+// Whether a process of this id runs, whoever owns it.
+bool process_exists(int pid);
+std::string host_name();
+// The entry itself, not what a link names, belongs to the user this process runs as.
+bool owned_by_current_user(const std::filesystem::path& entry);
 
 std::filesystem::path make_temp_dir(std::string_view prefix);
 
