@@ -107,8 +107,8 @@ class SheetHandler : public XmlPartHandler {
     void start_cell(const char** attributes) {
         if (++cells_ > kMaxSheetCells)
             throw WorkbookError(
-                "시트의 셀이 1,000,000개를 넘습니다. 한 번에 불러올 수 있는 "
-                "작업은 100,000건까지입니다.");
+                "시트의 셀이 1,000,000개를 넘습니다. 시리얼과 미터 열만 남긴 시트로 "
+                "저장한 뒤 다시 불러오세요.");
         const char* reference = nullptr;
         const char* type = nullptr;
         const char* style = nullptr;

@@ -108,6 +108,10 @@ nlohmann::ordered_json parse_json_text(std::string_view text) {
     } catch (const nlohmann::ordered_json::parse_error& error) {
         throw std::runtime_error("JSON 형식이 올바르지 않습니다 (" +
                                  position_text(text, error.byte) + ").");
+    } catch (const nlohmann::ordered_json::out_of_range&) {
+        // 1e999 and the like: valid JSON, but no number a file of ours can hold. The parser's
+        // own error is no runtime_error and would pass every catch of the loaders.
+        throw std::runtime_error("JSON 형식이 올바르지 않습니다 (표현할 수 없을 만큼 큰 숫자).");
     }
 }
 

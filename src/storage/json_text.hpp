@@ -24,7 +24,7 @@ inline constexpr std::size_t kMaxJsonValues = 4'000'000;
 // Parses a whole file's text. Throws std::runtime_error with a Korean text that names the
 // problem: not UTF-8, a byte-order mark (the files are written without one), where the JSON
 // breaks off, nesting deeper than kMaxJsonDepth or more than kMaxJsonValues values. The limits
-// are enforced while parsing, before any deeper or further value is built.
+// are checked on the text before the parse builds anything.
 nlohmann::ordered_json parse_json_text(std::string_view text);
 
 }  // namespace tavno::storage
