@@ -2,6 +2,7 @@
 
 #include "browser/errors.hpp"
 #include "browser/internal.hpp"
+#include "browser/profile_folders.hpp"
 #include "browser/storage_state.hpp"
 
 #include <thread>
@@ -37,6 +38,7 @@ void BrowserState::close() noexcept {
         platform::close_fd(proc.to_browser);
         platform::close_fd(proc.from_browser);
     }
+    if (!temp_root.empty()) remove_singleton_folder(temp_root / "profile");
     for (int attempt = 0; attempt < 5 && !temp_root.empty(); ++attempt) {
         std::error_code ec;
         fs::remove_all(temp_root, ec);

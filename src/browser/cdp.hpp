@@ -9,3 +9,4 @@
 #include "browser/launch_options.hpp"
 #include "browser/locator.hpp"
 #include "browser/page.hpp"
+#include "browser/profile_folders.hpp"

@@ -3,6 +3,7 @@
 #include "browser/errors.hpp"
 #include "browser/platform.hpp"
 
+#include <cstdio>
 #include <utility>
 
 namespace tavno::cdp::detail {
@@ -165,6 +166,11 @@ void Connection::reader_loop() {
             Json message =
                 Json::parse(buffer.begin() + static_cast<std::ptrdiff_t>(start),
                             buffer.begin() + static_cast<std::ptrdiff_t>(nul), nullptr, false);
+            // Only the size: the text may hold cookies or form contents.
+            if (message.is_discarded())
+                std::fprintf(stderr,
+                             "cdp: a message of %zu bytes from the browser is not JSON; dropped\n",
+                             nul - start);
             start = scanned = nul + 1;
             if (!message.is_discarded()) dispatch(std::move(message));
         }

@@ -2,6 +2,7 @@
 
 #include "browser/errors.hpp"
 #include "browser/internal.hpp"
+#include "browser/profile_folders.hpp"
 
 #include <condition_variable>
 #include <deque>
@@ -151,7 +152,7 @@ std::unique_ptr<Browser> Driver::launch(const LaunchOptions& options) {
     const fs::path exe = find_executable(options.channel);
     auto st = std::make_shared<detail::BrowserState>();
     st->slow_mo_ms = std::max(0, options.slow_mo_ms);
-    st->temp_root = detail::platform::make_temp_dir("tavno-cdp-");
+    st->temp_root = detail::make_profile_root();
     const fs::path profile = st->temp_root / "profile";
     try {
         fs::create_directory(profile);

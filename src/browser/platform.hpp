@@ -57,6 +57,13 @@ bool wait_exit(const Process& process, std::chrono::milliseconds timeout);
 // Kills the browser with everything it started, then waits (bounded) until none of it runs.
 void kill_group(const Process& process, std::chrono::milliseconds settle);
 
+int current_process_id();
+// Whether a process of this id runs, whoever owns it.
+bool process_exists(int pid);
+std::string host_name();
+// The entry itself, not what a link names, belongs to the user this process runs as.
+bool owned_by_current_user(const std::filesystem::path& entry);
+
 // A new folder under the system's temporary folder that only the current user may open.
 std::filesystem::path make_temp_dir(std::string_view prefix);
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -188,8 +189,31 @@ bool wait_exit(const Process& process, std::chrono::milliseconds timeout) {
 
 namespace {
 
+#if defined(__linux__)
+struct ProcessStatus {
+    char state = 0;
+    long pgrp = 0;
+};
+
+// From /proc/<pid>/stat; nothing when the process is gone.
+std::optional<ProcessStatus> process_status(const fs::path& proc_entry) {
+    std::ifstream in(proc_entry / "stat");
+    std::string line;
+    if (!std::getline(in, line)) return std::nullopt;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream rest(line.substr(close + 1));
+    ProcessStatus status;
+    long ppid = 0;
+    rest >> status.state >> ppid >> status.pgrp;
+    return status;
+}
+
+bool is_zombie(const ProcessStatus& status) { return status.state == 'Z' || status.state == 'X'; }
+#endif
+
 // Whether a process of the group still runs. Zombies do not count: the browser's children are
-// reparented to init, which may be slow to reap them.
+// reparented to init, which may be slow to reap them (or, in some containers, never does).
 bool group_alive(int pgid) {
     if (::kill(-pgid, 0) != 0) return false;
 #if defined(__linux__)
@@ -197,16 +221,8 @@ bool group_alive(int pgid) {
     for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(it->path() / "stat");
-        std::string line;
-        if (!std::getline(in, line)) continue;
-        const auto close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 1));
-        char state = 0;
-        long ppid = 0, pgrp = 0;
-        rest >> state >> ppid >> pgrp;
-        if (pgrp == pgid && state != 'Z' && state != 'X') return true;
+        const auto status = process_status(it->path());
+        if (status && status->pgrp == pgid && !is_zombie(*status)) return true;
     }
     return false;
 #else
@@ -219,14 +235,38 @@ bool group_alive(int pgid) {
 void kill_group(const Process& process, std::chrono::milliseconds settle) {
     const int pgid = process.pid;  // the browser leads its own group
     if (pgid <= 0) return;
-    ::kill(-pgid, SIGKILL);
-    int status = 0;
-    ::waitpid(pgid, &status, 0);
     const auto deadline = std::chrono::steady_clock::now() + settle;
+    ::kill(-pgid, SIGKILL);
+    // A leader stuck in an uninterruptible wait (a hung disk or network folder) outlives even
+    // SIGKILL for as long as the wait lasts; closing must not hang with it.
+    wait_exit(process, settle);
     while (group_alive(pgid) && std::chrono::steady_clock::now() < deadline) {
         ::kill(-pgid, SIGKILL);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+int current_process_id() { return static_cast<int>(::getpid()); }
+
+bool process_exists(int pid) {
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM)) return false;
+#if defined(__linux__)
+    const auto status = process_status(fs::path("/proc") / std::to_string(pid));
+    return status && !is_zombie(*status);
+#else
+    return true;
+#endif
+}
+
+std::string host_name() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
+bool owned_by_current_user(const fs::path& entry) {
+    struct stat info {};
+    return ::lstat(entry.c_str(), &info) == 0 && info.st_uid == ::geteuid();
 }
 
 fs::path make_temp_dir(std::string_view prefix) {

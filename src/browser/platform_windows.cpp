@@ -17,6 +17,7 @@
 #endif
 #include <windows.h>
 
+#include <aclapi.h>
 #include <sddl.h>
 #include <stdlib.h>
 
@@ -147,21 +148,28 @@ std::vector<fs::path> app_paths(const wchar_t* program) {
 const std::vector<fs::path> BUILD_LAYOUTS = {"chrome-win/chrome.exe", "chrome-win64/chrome.exe",
                                              "chrome.exe"};
 
+// The TOKEN_USER record of this process; its User.Sid names the current user.
+std::vector<unsigned char> current_user() {
+    OwnedHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.out()))
+        throw_system_error("cdp: cannot read the current user");
+    DWORD size = 0;
+    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    if (!::GetTokenInformation(token.get(), TokenUser, user.data(), size, &size))
+        throw_system_error("cdp: cannot read the current user");
+    return user;
+}
+
 // A security descriptor whose only entry gives the current user full access, protected from
 // the entries of the parent folder; for a folder, inherited by everything made inside it.
 class OwnerOnlySecurity {
   public:
     explicit OwnerOnlySecurity(bool folder) {
-        OwnedHandle token;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.out()))
-            throw_system_error("cdp: cannot read the current user");
-        DWORD size = 0;
-        ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-        std::vector<unsigned char> user(size);
-        if (!::GetTokenInformation(token.get(), TokenUser, user.data(), size, &size))
-            throw_system_error("cdp: cannot read the current user");
+        const std::vector<unsigned char> user = current_user();
         wchar_t* sid = nullptr;
-        if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid))
+        if (!::ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid,
+                                      &sid))
             throw_system_error("cdp: cannot read the current user");
         const std::wstring sddl =
             std::wstring(L"D:P(A;") + (folder ? L"OICI" : L"") + L";FA;;;" + sid + L")";
@@ -363,6 +371,41 @@ void kill_group(const Process& process, std::chrono::milliseconds settle) {
     wait_exit(process, settle);
     while (!job_is_empty(job) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+int current_process_id() { return static_cast<int>(::GetCurrentProcessId()); }
+
+bool process_exists(int pid) {
+    if (pid <= 0) return false;
+    OwnedHandle process(
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+    // Another user's process may refuse us; it still runs.
+    if (!process) return ::GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    return ::GetExitCodeProcess(process.get(), &code) && code == STILL_ACTIVE;
+}
+
+std::string host_name() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!::GetComputerNameW(name, &size)) return {};
+    return narrow(std::wstring_view(name, size));
+}
+
+bool owned_by_current_user(const fs::path& entry) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(entry.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool same = false;
+    try {
+        const std::vector<unsigned char> user = current_user();
+        same = ::EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
+    } catch (const Error&) {
+    }
+    ::LocalFree(descriptor);
+    return same;
 }
 
 fs::path make_temp_dir(std::string_view prefix) {

@@ -54,9 +54,16 @@ std::string normalize_excel_header(const CellValue& value) {
 }
 
 std::optional<ExcelColumns> resolve_excel_columns(const std::vector<CellValue>& header_row) {
+    return resolve_excel_columns(header_row.size(),
+                                 [&](std::size_t column) { return header_row[column]; });
+}
+
+std::optional<ExcelColumns> resolve_excel_columns(
+    std::size_t width, const std::function<CellValue(std::size_t column)>& header_cell) {
     std::vector<std::string> headers;
-    headers.reserve(header_row.size());
-    for (const CellValue& cell : header_row) headers.push_back(normalize_excel_header(cell));
+    headers.reserve(width);
+    for (std::size_t column = 0; column < width; ++column)
+        headers.push_back(normalize_excel_header(header_cell(column)));
     const auto serial = leftmost(headers, kSerialAliases);
     const auto colour = leftmost(headers, kColourAliases);
     const auto mono = leftmost(headers, kMonoAliases);

@@ -2,6 +2,8 @@
 // Finding the serial and meter columns of a meter sheet by their headers, which users write
 // in Korean or English, with or without spaces, underscores and hyphens.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,5 +24,9 @@ struct ExcelColumns {
 
 // The leftmost column of each member's aliases, or nothing when any of the three is missing.
 std::optional<ExcelColumns> resolve_excel_columns(const std::vector<CellValue>& header_row);
+// The same for a header row of the given width whose cells are asked for one at a time, so
+// that a row of long texts is never held whole.
+std::optional<ExcelColumns> resolve_excel_columns(
+    std::size_t width, const std::function<CellValue(std::size_t column)>& header_cell);
 
 }  // namespace tavno

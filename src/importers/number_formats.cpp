@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "importers/workbook_error.hpp"
 #include "importers/xml_part_parser.hpp"
 #include "importers/zip_package.hpp"
 
@@ -50,16 +51,26 @@ std::optional<int> parse_int(const char* text) {
     return value;
 }
 
+// Spreadsheet programs allow about 64,000 cell formats; more is a crafted file.
+constexpr size_t kMaxFormats = 65536;
+
+void check_format_count(size_t count) {
+    if (count == kMaxFormats) throw WorkbookError("통합문서의 셀 서식이 65,536개를 넘습니다.");
+}
+
 class StylesHandler : public XmlPartHandler {
   public:
     void on_start(std::string_view name, const char** attributes) override {
         if (name == "numFmt") {
             const auto id = parse_int(find_attribute(attributes, "numFmtId"));
             const char* code = find_attribute(attributes, "formatCode");
-            if (id && code) custom_formats[*id] = date_kind_of_format(code);
+            if (!id || !code) return;
+            if (!custom_formats.contains(*id)) check_format_count(custom_formats.size());
+            custom_formats[*id] = date_kind_of_format(code);
         } else if (name == "cellXfs") {
             in_cell_formats_ = true;
         } else if (name == "xf" && in_cell_formats_) {
+            check_format_count(cell_format_ids.size());
             cell_format_ids.push_back(
                 parse_int(find_attribute(attributes, "numFmtId")).value_or(0));
         }

@@ -35,19 +35,22 @@ std::optional<std::string> cp949_to_utf8(const std::string& bytes) {
     // ICU's "cp949" is IBM's narrower table, which rejects Hangul such as 똠 that Windows
     // writes; "windows-949" is the Windows table itself.
     Converter source = open_converter("windows-949");
-    Converter target = open_converter("UTF-8");
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setToUCallBack(source.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
 
-    // A code page 949 character takes one or two bytes and its UTF-8 form at most three.
-    std::string text(bytes.size() * 3 / 2 + 1, '\0');
-    char* out = text.data();
-    const char* in = bytes.data();
-    ucnv_convertEx(target.get(), source.get(), &out, text.data() + text.size(), &in,
-                   bytes.data() + bytes.size(), nullptr, nullptr, nullptr, nullptr, true, true,
-                   &status);
-    if (U_FAILURE(status)) return std::nullopt;
-    text.resize(static_cast<size_t>(out - text.data()));
+    // Single bytes such as 0x80 and 0xFF become two or three UTF-8 bytes, so no fixed ratio of
+    // the input fits every file: ICU measures the output first.
+    const auto length = static_cast<int32_t>(bytes.size());
+    const int32_t needed =
+        ucnv_toAlgorithmic(UCNV_UTF8, source.get(), nullptr, 0, bytes.data(), length, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
+
+    std::string text(static_cast<size_t>(needed), '\0');
+    status = U_ZERO_ERROR;
+    ucnv_reset(source.get());
+    const int32_t written = ucnv_toAlgorithmic(UCNV_UTF8, source.get(), text.data(), needed,
+                                               bytes.data(), length, &status);
+    if (U_FAILURE(status) || written != needed) return std::nullopt;
     return text;
 }
 

@@ -12,6 +12,11 @@ namespace tavno {
 
 namespace {
 
+// Workbooks hold a handful of sheets and parts; these bounds only stop a crafted file from
+// making lists of millions.
+constexpr size_t kMaxRelationships = 100'000;
+constexpr size_t kMaxSheets = 10'000;
+
 struct Relationship {
     std::string type;
     std::string part;
@@ -29,6 +34,8 @@ class RelationshipsHandler : public XmlPartHandler {
         const char* target = find_attribute(attributes, "Target");
         const char* mode = find_attribute(attributes, "TargetMode");
         if (!id || !type || !target || (mode && std::string_view(mode) == "External")) return;
+        if (relationships.size() == kMaxRelationships)
+            throw WorkbookError(source_part_ + " 부분의 관계 정보가 100,000개를 넘습니다.");
         relationships[id] = {type, resolve_part_name(source_part_, target)};
     }
     void on_end(std::string_view) override {}
@@ -56,6 +63,8 @@ class WorkbookHandler : public XmlPartHandler {
   public:
     void on_start(std::string_view name, const char** attributes) override {
         if (name == "sheet") {
+            if (sheets.size() == kMaxSheets)
+                throw WorkbookError("통합문서의 시트가 10,000개를 넘습니다.");
             const char* id = find_attribute(attributes, "id");
             const char* sheet_name = find_attribute(attributes, "name");
             sheets.push_back({id ? id : "", sheet_name ? sheet_name : ""});

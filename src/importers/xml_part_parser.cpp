@@ -14,18 +14,13 @@ namespace {
 
 constexpr char kNamespaceSeparator = '|';
 
-std::string_view local_name_of(const char* expanded_name) {
-    std::string_view name(expanded_name);
-    const size_t separator = name.rfind(kNamespaceSeparator);
-    return separator == std::string_view::npos ? name : name.substr(separator + 1);
-}
-
 // Expat is C: an exception must not unwind through it, so it waits here until XML_Parse returns.
 struct ParseState {
     XML_Parser parser;
     const std::string& part;
     XmlPartHandler& handler;
     std::exception_ptr failure;
+    std::size_t elements = 0;
 
     template <typename Action>
     void guarded(Action action) {
@@ -41,7 +36,13 @@ struct ParseState {
 
 void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto* state = static_cast<ParseState*>(data);
-    state->guarded([&] { state->handler.on_start(local_name_of(name), attributes); });
+    state->guarded([&] {
+        if (++state->elements > kMaxPartElements)
+            throw WorkbookError(state->part +
+                                " 부분의 XML 요소가 2,500,000개를 넘습니다. 손상되었거나 "
+                                "악의적으로 만든 파일일 수 있습니다.");
+        state->handler.on_start(local_name_of(name), attributes);
+    });
 }
 
 void XMLCALL on_end(void* data, const XML_Char* name) {
@@ -61,6 +62,12 @@ void XMLCALL on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_
 }
 
 }  // namespace
+
+std::string_view local_name_of(const char* expanded_name) {
+    std::string_view name(expanded_name);
+    const size_t separator = name.rfind(kNamespaceSeparator);
+    return separator == std::string_view::npos ? name : name.substr(separator + 1);
+}
 
 const char* find_attribute(const char** attributes, std::string_view local_name) {
     for (; attributes[0]; attributes += 2)

@@ -1,5 +1,6 @@
 #include "zip_package.hpp"
 
+#include <filesystem>
 #include <memory>
 
 #include <zip.h>
@@ -27,6 +28,11 @@ std::string too_large(const std::string& part, std::uint64_t limit) {
 
 ZipPackage::ZipPackage(const std::string& path, std::uint64_t max_part_bytes)
     : max_part_bytes_(max_part_bytes) {
+    // A named pipe or a device would block the window in open() or never end.
+    std::error_code ignored;
+    const auto status = std::filesystem::status(path, ignored);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw WorkbookError("파일을 열 수 없습니다: " + path + " (일반 파일이 아닙니다)");
     int code = 0;
     archive_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (archive_) return;

@@ -31,8 +31,18 @@ struct ConfigField {
     std::variant<std::string, bool> value;
 };
 
-// Builds a ConfigRecord from the fields in their order: the two millisecond settings are read
-// as whole numbers (empty gives 0 and 15000); throws std::runtime_error on any other text.
+// The two millisecond settings take whole numbers from 0 to an hour: a longer delay or time
+// limit is a mistake, and the browser driver holds both in an int.
+inline constexpr long long kMaxMilliseconds = 3'600'000;
+
+bool is_millisecond_setting(std::string_view key);
+// The value of a millisecond setting's text: its default (0 or 15000) when empty, else the text
+// read as a whole number. Throws std::runtime_error naming the setting and its text for any
+// other text and for a number outside 0 to kMaxMilliseconds.
+long long millisecond_setting(std::string_view key, std::string_view text);
+
+// Builds a ConfigRecord from the fields in their order, the millisecond settings read by
+// millisecond_setting (whose errors pass through).
 ConfigRecord build_config(const std::vector<ConfigField>& fields);
 
 }  // namespace tavno

@@ -2,6 +2,7 @@
 // The job row and its tables: defaults, table columns, visit-type presets, normalization.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace tavno {
 
 // An open, ordered map: members nobody lists survive in place and are written back.
 using JobRecord = nlohmann::ordered_json;
+
+// The most rows an import or a settings file may bring into the job list: far more calls than
+// anyone closes in a month, and few enough that the records stay within a few hundred megabytes
+// (a normalized row takes about three kilobytes). Every loader refuses a file beyond it.
+inline constexpr std::size_t kMaxJobs = 100'000;
 
 struct ColumnSpec {
     std::string_view key;

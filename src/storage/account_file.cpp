@@ -15,8 +15,11 @@ namespace tavno::storage {
 
 namespace {
 
+// The file holds one login id; anything larger is not an account file of ours.
+constexpr std::size_t kMaxAccountFileBytes = std::size_t{64} << 10;
+
 nlohmann::ordered_json read_account_document(const std::string& path) {
-    nlohmann::ordered_json document = parse_json_text(read_whole_file(path));
+    nlohmann::ordered_json document = parse_json_text(read_whole_file(path, kMaxAccountFileBytes));
     if (!document.is_object())
         throw std::runtime_error("계정 파일의 최상위 값이 JSON 객체가 아닙니다.");
     return document;

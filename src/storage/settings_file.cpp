@@ -14,6 +14,10 @@ namespace tavno::storage {
 
 namespace {
 
+// A full job list of kMaxJobs rows, each with a long result text and attachment paths, stays
+// well below this.
+constexpr std::size_t kMaxSettingsFileBytes = std::size_t{256} << 20;
+
 // A number keeps its own digits, zero included (the text of a value would make 0 empty, and
 // an empty timeout field means 15000).
 std::string field_text(const nlohmann::ordered_json& value) {
@@ -26,11 +30,16 @@ std::optional<ConfigField> config_field(const std::string& key,
     const auto default_value = DEFAULT_CONFIG().find(key);
     if (default_value == DEFAULT_CONFIG().end()) return std::nullopt;
     if (default_value->is_boolean()) return ConfigField{key, value_flag(value)};
-    return ConfigField{key, field_text(value)};
+    std::string text = field_text(value);
+    // Checked here, not first when a command needs the settings: by then the file is long
+    // closed, and a run could be refused after it had cleared every result.
+    if (is_millisecond_setting(key)) millisecond_setting(key, text);
+    return ConfigField{key, std::move(text)};
 }
 
 LoadedSettings read_settings(const std::string& path, std::string_view default_pdf_file3) {
-    const nlohmann::ordered_json document = parse_json_text(read_whole_file(path));
+    const nlohmann::ordered_json document =
+        parse_json_text(read_whole_file(path, kMaxSettingsFileBytes));
     if (!document.is_object())
         throw std::runtime_error("설정 파일의 최상위 값이 JSON 객체가 아닙니다.");
     LoadedSettings loaded;
@@ -43,6 +52,9 @@ LoadedSettings read_settings(const std::string& path, std::string_view default_p
     if (const auto jobs = document.find("jobs"); jobs != document.end()) {
         if (!jobs->is_array())
             throw std::runtime_error("설정 파일의 \"jobs\"가 JSON 배열이 아닙니다.");
+        if (jobs->size() > kMaxJobs)
+            throw std::runtime_error("설정 파일의 작업이 100,000건을 넘습니다 (" +
+                                     std::to_string(jobs->size()) + "건).");
         for (const auto& job : *jobs)
             if (job.is_object()) loaded.jobs.push_back(normalize_job(job, default_pdf_file3));
     }

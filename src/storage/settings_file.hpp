@@ -26,8 +26,9 @@ struct LoadedSettings {
 
 // Reads a settings file whole. A file that cannot be read, is not UTF-8 JSON, starts with a
 // byte-order mark, is not an object, or whose config is not an object or jobs not an array is
-// refused whole: throws Refusal with an error box naming the problem. Array elements that are
-// not objects are dropped.
+// refused whole: throws Refusal with an error box naming the problem. So is a file beyond the
+// sane sizes (256 MB, JSON limits, more than kMaxJobs rows) and one whose millisecond settings
+// are not whole numbers within their range. Array elements that are not objects are dropped.
 LoadedSettings load_settings_file(const std::string& path, std::string_view default_pdf_file3);
 
 std::string settings_saved_line(const std::string& path);

@@ -98,6 +98,7 @@ TEST(Lifetime, CrashMakesPendingAndLaterCallsFailAtOnce) {
     auto page = context->new_page();
     page->set_default_timeout(20000);
     page->goto_url(data_url("<p>hi</p>"));
+    const fs::path singleton = fs::read_symlink(profile / "SingletonSocket").parent_path();
     const int pid = browser->process_id();
     std::thread killer([pid] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -123,6 +124,7 @@ TEST(Lifetime, CrashMakesPendingAndLaterCallsFailAtOnce) {
     browser->close();
     EXPECT_EQ(count_processes_with(profile.string()), 0);
     EXPECT_FALSE(fs::exists(profile));
+    EXPECT_FALSE(fs::exists(singleton)) << "a killed browser leaves its singleton folder";
 }
 
 TEST(Lifetime, SlowMotionDelaysActionsButNotQueries) {

@@ -103,7 +103,8 @@ TEST(ExcelSample, WritesTextCellsThatLoadBackAsThreeRows) {
     EXPECT_EQ(excel_sample_log_line(path.string()), "엑셀 샘플 저장: " + path.string());
 
     std::vector<std::vector<CellValue>> rows;
-    read_active_sheet_rows(path.string(), [&](const auto& row) { rows.push_back(row); });
+    read_active_sheet_rows(path.string(),
+                           [&](const SheetRow& row) { rows.push_back(row.values()); });
     ASSERT_EQ(rows.size(), 4u);
     for (const auto& row : rows)
         for (const auto& cell : row) EXPECT_TRUE(std::holds_alternative<std::string>(cell));

@@ -18,7 +18,7 @@ using S = std::string;
 std::vector<Row> rows_of(const std::string& path, std::uint64_t limit = kMaxWorkbookPartBytes) {
     std::vector<Row> rows;
     read_active_sheet_rows(
-        path, [&](const Row& row) { rows.push_back(row); }, limit);
+        path, [&](const SheetRow& row) { rows.push_back(row.values()); }, limit);
     return rows;
 }
 

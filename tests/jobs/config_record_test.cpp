@@ -36,8 +36,21 @@ TEST(ConfigRecord, MillisecondSettingsAreWholeNumbers) {
     EXPECT_EQ(defaults["default_timeout_ms"], 15000);
     EXPECT_EQ(build_config(fields(" 250 ", "0"))["default_timeout_ms"], 0);
     EXPECT_EQ(build_config(fields(" 250 ", "0"))["slow_mo_ms"], 250);
+    EXPECT_EQ(build_config(fields("", "3600000"))["default_timeout_ms"], 3600000);
     EXPECT_THROW(build_config(fields("  ", "")), std::runtime_error);
     EXPECT_THROW(build_config(fields("", "1.5")), std::runtime_error);
+    // Past an hour, or past what an int holds (4294967297 ms would wrap to 1 ms), or negative.
+    for (const char* out_of_range : {"3600001", "4294967297", "9223372036854775808", "-1"}) {
+        try {
+            build_config(fields("", out_of_range));
+            ADD_FAILURE() << out_of_range;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("\"default_timeout_ms\" 값 '") +
+                                                 out_of_range +
+                                                 "'은(는) 0부터 3,600,000(밀리초, 1시간) 사이가 "
+                                                 "아닙니다.");
+        }
+    }
 
     std::vector<std::string> keys;
     for (const auto& [key, value] : defaults.items()) keys.push_back(key);

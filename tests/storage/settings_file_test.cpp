@@ -99,14 +99,14 @@ TEST_F(SettingsFile, RoundTripKeepsRowsTypesAndUnknownMembers) {
 
 TEST_F(SettingsFile, LoadingAppliesKnownFieldsAndObjectRows) {
     const LoadedSettings loaded = load_text(R"({
-        "config": {"memo": "x", "default_timeout_ms": 0, "slow_mo_ms": 1.5,
+        "config": {"memo": "x", "default_timeout_ms": 0, "slow_mo_ms": " 250 ",
                    "login_password": "옛 비밀번호", "headless": 1, "dry_run": "false"},
         "jobs": [{"serial_no": "A1"}, "text", 7, null, [], {"serial_no": "B2", "extra": [1]}]
     })");
 
     ASSERT_EQ(loaded.fields.size(), 5u);
     EXPECT_EQ(field_text(loaded.fields, "default_timeout_ms"), "0");
-    EXPECT_EQ(field_text(loaded.fields, "slow_mo_ms"), "1.5");
+    EXPECT_EQ(field_text(loaded.fields, "slow_mo_ms"), " 250 ") << "a whole number as text";
     EXPECT_EQ(field_text(loaded.fields, "login_password"), "옛 비밀번호");
     EXPECT_EQ(std::get<bool>(loaded.fields[3].value), true);
     EXPECT_EQ(std::get<bool>(loaded.fields[4].value), true) << "flag of a value: any text is true";

@@ -1,7 +1,9 @@
 #include "storage/whole_file.hpp"
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -37,7 +39,7 @@ TEST_F(WholeFile, ReplacesTheWholeContentAndLeavesNothingBeside) {
     write_bytes(target, "an older and much longer content");
     replace_file(target, "새 내용", FileAccess::usual);
     EXPECT_EQ(read_bytes(target), "새 내용");
-    EXPECT_EQ(read_whole_file(target), "새 내용");
+    EXPECT_EQ(read_whole_file(target, 1 << 20), "새 내용");
     EXPECT_EQ(folder_entries(), QStringList{"settings.json"});
 }
 
@@ -91,6 +93,38 @@ TEST_F(WholeFile, PermissionsOfNewAndReplacedFiles) {
     umask(old_umask);
 }
 
+// A file made with wider permissions and narrowed afterwards could be opened by another user in
+// between and read once the content arrives. The kernel reports every change of permissions:
+// an owner-only file must be written without one.
+TEST_F(WholeFile, OwnerOnlyFilesAreNeverWiderOnTheWay) {
+    const mode_t old_umask = umask(0);
+    write_bytes(path("replaced.json"), "old");
+    chmod(path("replaced.json").c_str(), 0644);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.path().toUtf8().constData(), IN_ATTRIB), 0);
+
+    replace_file(path("new.json"), "{}", FileAccess::owner_only);
+    replace_file(path("replaced.json"), "{}", FileAccess::owner_only);
+
+    char events[4096];
+    const ssize_t length = read(watch, events, sizeof events);
+    close(watch);
+    umask(old_umask);
+    EXPECT_EQ(length, -1) << "permissions changed while the file was written";
+    EXPECT_EQ(permission_bits(path("new.json")), 0600u);
+    EXPECT_EQ(permission_bits(path("replaced.json")), 0600u);
+}
+
+TEST_F(WholeFile, ReadingRefusesWhatIsTooLargeOrNoRegularFile) {
+    write_bytes(path("settings.json"), std::string(2048, ' '));
+    EXPECT_EQ(read_whole_file(path("settings.json"), 2048).size(), 2048u);
+    EXPECT_THAT([&] { read_whole_file(path("settings.json"), 2047); },
+                ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("파일이 너무 큽니다")));
+    EXPECT_THAT([&] { read_whole_file("/dev/zero", 2048); },
+                ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("일반 파일이 아닙니다")));
+}
+
 TEST_F(WholeFile, WritesThroughASymbolicLink) {
     const std::string real = path("real.json");
     const std::string link = path("link.json");
@@ -105,7 +139,7 @@ TEST_F(WholeFile, ReportsWhyAFileCannotBeUsed) {
     EXPECT_THROW(
         {
             try {
-                read_whole_file(path("missing.json"));
+                read_whole_file(path("missing.json"), 1 << 20);
             } catch (const std::runtime_error& error) {
                 EXPECT_THAT(error.what(), HasSubstr("파일을 열 수 없습니다"));
                 throw;
@@ -114,7 +148,7 @@ TEST_F(WholeFile, ReportsWhyAFileCannotBeUsed) {
         std::runtime_error);
     EXPECT_THROW(replace_file(path("no/such/folder.json"), "{}", FileAccess::usual),
                  std::runtime_error);
-    EXPECT_THROW(read_whole_file(folder.path().toStdString()), std::runtime_error);
+    EXPECT_THROW(read_whole_file(folder.path().toStdString(), 1 << 20), std::runtime_error);
 }
 
 }  // namespace
