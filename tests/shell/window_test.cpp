@@ -77,12 +77,15 @@ TEST_F(MainWindow, FieldsStartWithTheDefaultsAndFeedTheSettingsRecord) {
     EXPECT_EQ(config["headless"], false);
     EXPECT_EQ(config["dry_run"], true);
 
-    // The settings without a widget change only through a settings file.
+    // The settings without a widget change only through a settings file, and only to a whole
+    // number: a file that says otherwise is refused before any field takes its values.
     const auto file = temp / "timeout.json";
     std::ofstream(file) << R"({"config": {"default_timeout_ms": "1.5"}})";
     prompts->file_answers.push_back(QString::fromStdString(file.string()));
     click_button("설정 불러오기");
-    EXPECT_THROW(app->_get_config(), std::runtime_error);
+    ASSERT_EQ(prompts->boxes.size(), 1u);
+    EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("설정 불러오기 실패"));
+    EXPECT_EQ(app->_get_config()["default_timeout_ms"], 15000);
 }
 
 TEST_F(MainWindow, PasswordShowsOneStarPerCharacter) {
