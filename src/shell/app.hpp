@@ -14,6 +14,7 @@
 
 #include "jobs/config_record.hpp"
 #include "jobs/job_record.hpp"
+#include "portal/run_control.hpp"
 #include "shell/blocking_queue.hpp"
 #include "shell/cell_editor.hpp"
 #include "shell/field_var.hpp"
@@ -137,6 +138,7 @@ class App {
     std::shared_ptr<BlockingQueue<JobResult>> job_result_queue;
     std::shared_ptr<TaskQueue> task_queue;
     std::shared_ptr<RunningRows> running_rows;
+    RunControl run_control;
     std::unique_ptr<TavnoAutomation> automation;
     // Declared after automation so that it ends, and finishes its task, first.
     std::unique_ptr<TaskWorker> worker;

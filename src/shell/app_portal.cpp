@@ -41,14 +41,14 @@ void App::on_start() {
     _refresh_jobs_tree();
 
     const ConfigRecord config = _get_config();
-    _run_async([automation = automation.get(), rows = running_rows, config,
+    _run_async([automation = automation.get(), control = &run_control, rows = running_rows, config,
                 jobs_copy = jobs.records(), ids = jobs.ids()] {
         rows->set(ids);
         struct ClearRows {
             RunningRows& rows;
             ~ClearRows() { rows.set({}); }
         } clear_after_run{*rows};
-        automation->process_jobs(config, jobs_copy);
+        automation->process_jobs(config, jobs_copy, *control);
     });
 }
 
