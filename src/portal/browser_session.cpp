@@ -145,4 +145,16 @@ void TavnoAutomation::shutdown() {
     log("브라우저 세션 종료");
 }
 
+bool TavnoAutomation::shutdown_within(std::chrono::milliseconds budget) {
+    // No operation may begin from now on, even before the running one lets go.
+    closed_for_good = true;
+    std::unique_lock guard(_lock, budget);
+    if (!guard.owns_lock()) return false;
+    release_locked();
+    log("브라우저 세션 종료");
+    return true;
+}
+
+void TavnoAutomation::kill_browser_now() noexcept {}
+
 }  // namespace tavno

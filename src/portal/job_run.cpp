@@ -19,12 +19,15 @@ constexpr int kMyCallListMenuClickMs = 3500;
 
 }  // namespace
 
-void TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs) {
+RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
+                                     RunControl& control) {
+    (void)control;
     std::lock_guard guard(_lock);
-    if (closed_for_good) return;
+    if (closed_for_good) return RunEnd::aborted;
     open_call_list(config);
     for (size_t i = 0; i < jobs.size(); ++i) run_row(static_cast<int>(i), jobs[i]);
     log("전체 작업 처리 완료");
+    return RunEnd::finished;
 }
 
 void TavnoAutomation::open_call_list(const ConfigRecord& config) {

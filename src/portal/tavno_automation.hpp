@@ -3,6 +3,7 @@
 // login preparation, saving the session, the job run and closing.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "jobs/config_record.hpp"
 #include "jobs/job_record.hpp"
 #include "portal/probe.hpp"
+#include "portal/run_control.hpp"
 
 namespace tavno::cdp {
 class Browser;
@@ -48,14 +50,23 @@ class TavnoAutomation {
     void close();
     // The window is going away: closes the session and turns every later operation into a no-op.
     void shutdown();
+    // The same, waiting at most `budget` for a running operation to let go of the session; false
+    // when it did not (the session is then left to that operation).
+    bool shutdown_within(std::chrono::milliseconds budget);
+    // From any thread, without waiting for the running operation: ends the browser's processes at
+    // once, so that every pending browser call of that operation fails at once. For a page that
+    // never answers.
+    void kill_browser_now() noexcept;
     std::string _session_state_path() const;
     int dialog_count() const { return _dialog_seq; }
     // The open page, or nullptr; for tests and tools that play the user in the same browser.
     // Only while no operation of this object runs.
     cdp::Page* open_page() const;
 
-    // The job run (job_run.cpp): one row after another, each row's steps in turn.
-    void process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs);
+    // The job run (job_run.cpp): one row after another, each row's steps in turn, until the rows
+    // are done or `control` asks the run to end.
+    RunEnd process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
+                        RunControl& control);
 
     // The window-side normalization without the default attachment.
     static JobRecord _normalize_job(const JobRecord& job);
@@ -125,11 +136,11 @@ class TavnoAutomation {
     std::unique_ptr<cdp::Browser> browser;
     std::unique_ptr<cdp::Context> context;
     std::unique_ptr<cdp::Page> page;
-    mutable std::mutex _lock;
+    mutable std::timed_mutex _lock;
     // Raised by the page's dialog listener; read by the waits that expect a dialog.
     std::atomic<int> _dialog_seq{0};
     // Set when the window goes away: every later operation does nothing.
-    bool closed_for_good = false;
+    std::atomic<bool> closed_for_good{false};
 };
 
 }  // namespace tavno

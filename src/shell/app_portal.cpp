@@ -49,7 +49,8 @@ void App::on_start() {
                 JobResultQueue& results;
                 ~EndRun() { results.end_run(); }
             } end_run{*results};
-            automation->process_jobs(config, jobs_copy);
+            RunControl control;
+            automation->process_jobs(config, jobs_copy, control);
         });
     });
 }

@@ -80,7 +80,7 @@ TEST_F(JobRun, ClosesEveryKindOfCardWithTheRowsValuesAndReportsEachRow) {
         {{"serial_no", "TV7777X0"}},
         {{"serial_no", "NOPE0000"}},
     };
-    automation->process_jobs(config(), rows);
+    automation->process_jobs(config(), rows, control);
 
     const auto by_row = results_by_row();
     ASSERT_EQ(by_row.size(), rows.size());
@@ -150,9 +150,11 @@ TEST_F(JobRun, UnansweredSaveFailsTheRowWithWhatItTriedAndHiddenCompletionUsesTh
     site.add_call({.serial = "TV3333H003", .save_button_hidden = true, .save_dialogs = 0});
     log_in();
 
-    automation->process_jobs(config(), {{{"serial_no", "TV1111S001"}, {"confirmer", "김철수"}},
-                                        {{"serial_no", "TV2222C002"}},
-                                        {{"serial_no", "TV3333H003"}, {"confirmer", "이영희"}}});
+    automation->process_jobs(config(),
+                             {{{"serial_no", "TV1111S001"}, {"confirmer", "김철수"}},
+                              {{"serial_no", "TV2222C002"}},
+                              {{"serial_no", "TV3333H003"}, {"confirmer", "이영희"}}},
+                             control);
 
     const auto by_row = results_by_row();
     ASSERT_EQ(by_row.size(), 3u);

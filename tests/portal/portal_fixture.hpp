@@ -40,6 +40,7 @@ class PortalFixture : public ::testing::Test {
 
     PortalSite site;
     std::unique_ptr<TavnoAutomation> automation;
+    RunControl control;
     std::filesystem::path work_dir;
 
   private:
