@@ -98,6 +98,8 @@ App::~App() {
     _destroy_editor();
     delete root_->takeCentralWidget();
     task_queue_->clear();
+    // A window torn down without a close still never waits for a whole run.
+    if (run_) run_->control.request_abort();
     worker_.reset();
 }
 
