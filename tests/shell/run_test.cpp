@@ -217,6 +217,23 @@ TEST_F(WindowRun, ClosingDuringASaveThatNeverAnswersEndsEverythingWithinFiveSeco
     EXPECT_EQ(cell(0, kResult), QStringLiteral("실패: 사용자가 중지함"));
 }
 
+TEST_F(WindowRun, EndingTheSessionDuringARunCutsItThenClosesTheBrowser) {
+    site.add_call({.serial = "TV5100H051", .save_hangs = true});
+    save_logged_in_session();
+    start_run({{{"serial_no", "TV5100H051"}, {"confirmer", "김철수"}}});
+    ASSERT_TRUE(wait_until([&] { return site.call("TV5100H051").saves > 0; }, 30000));
+
+    prompts->question_answers.push_back(true);
+    click_button(QStringLiteral("세션 종료"));
+    // The page never answers: the run lets go only once its browser is ended from the window.
+    ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 10000));
+    ASSERT_TRUE(wait_for_log(QStringLiteral("브라우저 세션 종료"), 5000));
+    EXPECT_EQ(cell(0, kResult), QStringLiteral("실패: 사용자가 중지함"));
+    EXPECT_EQ(run_status(), QStringLiteral("중단됨: 1/1건"));
+    EXPECT_EQ(browsers_left(), 0);
+    EXPECT_TRUE(root->isVisible()) << "only the session ends";
+}
+
 TEST_F(WindowRun, AnExpiredSessionEndsTheRunWithABox) {
     site.expire_sessions_after(1);
     for (const char* serial : {"TV6000E006", "TV7000E007", "TV8000E008"})
