@@ -70,15 +70,14 @@ void TavnoAutomation::check_completed_rows(const ConfigRecord& config,
     std::set<std::string> open;
     try {
         open = open_serials_on_list(config);
-    } catch (const RunAborted& e) {
-        leave_unchecked(e.what());
-        throw;
     } catch (const SessionExpired& e) {
         leave_unchecked(e.what());
         throw;
     } catch (const std::exception& e) {
-        leave_unchecked(e.what());
-        return;
+        // Once the window asked to end the run, any failure (the browser it ended) is that.
+        if (!abort_requested()) return leave_unchecked(e.what());
+        leave_unchecked(RunAborted().what());
+        throw RunAborted();
     }
 
     int still_listed = 0;

@@ -18,6 +18,15 @@ namespace {
 constexpr int kCallListMenuClickMs = 2500;
 constexpr int kMyCallListMenuClickMs = 3500;
 
+// The portal took the row, but not everything the row asked for: the first step to look at, and
+// how many more the log names.
+std::string success_result(const std::vector<std::string>& unfinished) {
+    if (unfinished.empty()) return "성공";
+    std::string result = "성공 (확인 필요: " + unfinished.front();
+    if (unfinished.size() > 1) result += " 외 " + std::to_string(unfinished.size() - 1) + "건";
+    return result + ")";
+}
+
 }  // namespace
 
 RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
@@ -38,15 +47,13 @@ RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vect
         return end_run_early(RunEnd::session_expired, jobs.size());
     } catch (const std::exception&) {
         // A browser ended from the window fails whatever the run was doing.
-        if (closed_for_good || control.abort_requested())
-            return end_run_early(RunEnd::aborted, jobs.size());
+        if (abort_requested()) return end_run_early(RunEnd::aborted, jobs.size());
         throw;
     }
 
     std::vector<CompletedRow> completed;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        if (closed_for_good || control.abort_requested())
-            return end_run_early(RunEnd::aborted, jobs.size() - i);
+        if (abort_requested()) return end_run_early(RunEnd::aborted, jobs.size() - i);
         if (control.stop_requested()) return end_run_early(RunEnd::stopped, jobs.size() - i);
         if (const auto end = run_row(static_cast<int>(i), jobs[i], completed))
             return end_run_early(*end, jobs.size() - i - 1);
@@ -70,8 +77,13 @@ RunEnd TavnoAutomation::end_run_early(RunEnd end, size_t rows_left) {
     return end;
 }
 
+// Closing the window for good asks the same of a run as the window's abort.
+bool TavnoAutomation::abort_requested() const {
+    return closed_for_good || (run_control && run_control->abort_requested());
+}
+
 void TavnoAutomation::step_boundary() const {
-    if (closed_for_good || (run_control && run_control->abort_requested())) throw RunAborted();
+    if (abort_requested()) throw RunAborted();
 }
 
 void TavnoAutomation::ensure_session_alive() {
@@ -123,16 +135,8 @@ std::optional<RunEnd> TavnoAutomation::run_row(int row_index, const JobRecord& r
         step_boundary();
         _click_complete_button_and_confirm();
         log(idx + "완료 버튼 클릭/알림 확인 완료");
-        // The portal took the row, but not everything the row asked for: say what to look at.
-        std::string result = "성공";
         for (const std::string& step : unfinished) log(idx + "확인 필요: " + step);
-        if (!unfinished.empty()) {
-            result += " (확인 필요: " + unfinished.front();
-            if (unfinished.size() > 1)
-                result += " 외 " + std::to_string(unfinished.size() - 1) + "건";
-            result += ")";
-        }
-        report_job_result(row_index, true, result);
+        report_job_result(row_index, true, success_result(unfinished));
         completed.push_back({row_index, serial, !unfinished.empty()});
         return std::nullopt;
     } catch (const SessionExpired& e) {
@@ -141,7 +145,7 @@ std::optional<RunEnd> TavnoAutomation::run_row(int row_index, const JobRecord& r
     } catch (const std::exception& e) {
         // Whatever failed once the window asked to end the run (a browser it ended, most
         // likely), the row ended because the user stopped it.
-        if (closed_for_good || (run_control && run_control->abort_requested())) {
+        if (abort_requested()) {
             fail(RunAborted().what());
             return RunEnd::aborted;
         }

@@ -109,6 +109,7 @@ class TavnoAutomation {
     std::optional<RunEnd> run_row(int row_index, const JobRecord& row,
                                   std::vector<CompletedRow>& completed);
     RunEnd end_run_early(RunEnd end, size_t rows_left);
+    bool abort_requested() const;
     // Throws at a step boundary once the window asked the run to end there (run_interruptions.hpp).
     void step_boundary() const;
     // Throws when the page shows the portal's login form: the saved session has expired.
