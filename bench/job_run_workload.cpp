@@ -128,7 +128,8 @@ int run(int row_count) {
     page->locator("a:has-text(\"My Call List\")").first().click();
     automation.save_session_state();
 
-    automation.process_jobs(config, jobs);
+    tavno::RunControl control;
+    automation.process_jobs(config, jobs, control);
     automation.close();
     const auto rows = recorder.rows();
     if (static_cast<int>(rows.size()) != row_count) return 1;

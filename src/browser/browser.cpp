@@ -31,6 +31,7 @@ void BrowserState::close() noexcept {
     if (proc.pid > 0) {
         platform::wait_exit(proc, std::chrono::milliseconds(5000));
         platform::kill_group(proc, std::chrono::milliseconds(2000));
+        process_gone = true;
     }
     if (conn) {
         conn->shutdown();
@@ -38,6 +39,18 @@ void BrowserState::close() noexcept {
         platform::close_fd(proc.to_browser);
         platform::close_fd(proc.from_browser);
     }
+    remove_profile();
+}
+
+void BrowserState::kill() noexcept {
+    if (conn) conn->mark_closed("cdp: the browser has been ended");
+    if (proc.pid > 0 && !process_gone) platform::kill_group(proc, std::chrono::milliseconds(2000));
+    remove_profile();
+}
+
+// A browser that has just ended may still be letting go of its files. A killed one leaves its
+// singleton folder behind too.
+void BrowserState::remove_profile() noexcept {
     if (!temp_root.empty()) remove_singleton_folder(temp_root / "profile");
     for (int attempt = 0; attempt < 5 && !temp_root.empty(); ++attempt) {
         std::error_code ec;
@@ -54,6 +67,12 @@ Browser::~Browser() { close(); }
 bool Browser::is_connected() const { return s_->conn && !s_->conn->is_closed(); }
 
 void Browser::close() { s_->close(); }
+
+Browser::KillSwitch Browser::kill_switch() const { return KillSwitch(s_); }
+
+void Browser::KillSwitch::pull() const noexcept {
+    if (s_) s_->kill();
+}
 
 int Browser::process_id() const { return s_->proc.pid; }
 

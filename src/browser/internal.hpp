@@ -33,10 +33,17 @@ struct BrowserState {
     int slow_mo_ms = 0;
     std::mutex close_mu;
     bool closed = false;
+    // Set once the process group is gone and reaped, so that no later kill can reach a process
+    // that has taken over its number.
+    std::atomic<bool> process_gone{false};
 
     Json call(const std::string& method, Json params = Json::object());
     // Browser.close, then the process group killed if still there, then the profile removed.
     void close() noexcept;
+    // From any thread, without asking the browser anything: pending calls fail at once, the
+    // process group is killed and the profile removed. close() still releases what is left.
+    void kill() noexcept;
+    void remove_profile() noexcept;
 };
 
 struct ContextState {

@@ -72,6 +72,11 @@ void TavnoAutomation::_open_browser_page(const ConfigRecord& config, bool use_sa
         throw;
     }
 
+    {
+        std::lock_guard kill_guard(kill_lock);
+        browser_kill = [kill_switch = browser->kill_switch()] { kill_switch.pull(); };
+    }
+
     // A failure from here on must not leave a browser running without a page.
     try {
         const std::string session_path = _session_state_path();
@@ -126,6 +131,10 @@ void TavnoAutomation::release_locked() noexcept {
     if (context) probe::best_effort([&] { context->close(); });
     if (browser) probe::best_effort([&] { browser->close(); });
     if (_driver) probe::best_effort([&] { _driver->stop(); });
+    {
+        std::lock_guard kill_guard(kill_lock);
+        browser_kill = nullptr;
+    }
     page.reset();
     context.reset();
     browser.reset();
@@ -143,6 +152,27 @@ void TavnoAutomation::shutdown() {
     closed_for_good = true;
     release_locked();
     log("브라우저 세션 종료");
+}
+
+bool TavnoAutomation::shutdown_within(std::chrono::milliseconds budget) {
+    // No operation may begin from now on, even before the running one lets go.
+    closed_for_good = true;
+    std::unique_lock guard(_lock, budget);
+    if (!guard.owns_lock()) return false;
+    release_locked();
+    log("브라우저 세션 종료");
+    return true;
+}
+
+void TavnoAutomation::kill_browser_now() noexcept {
+    std::function<void()> kill;
+    {
+        std::lock_guard kill_guard(kill_lock);
+        kill = browser_kill;
+    }
+    if (!kill) return;
+    kill();
+    probe::best_effort([&] { log("브라우저 강제 종료"); });
 }
 
 }  // namespace tavno

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
-#include "jobs/serial_tokens.hpp"
 #include "jobs/value_rules.hpp"
+#include "portal/call_cards.hpp"
 #include "portal/probe.hpp"
 #include "portal/tavno_automation.hpp"
 
@@ -27,22 +27,14 @@ constexpr int kMoreWaitMs = 700;
 constexpr int kCardTextMs = 800;
 constexpr int kStartWorkClickMs = 1500;
 
-constexpr const char* kCardKinds[] = {"dl", "tr", "li", "article"};
 constexpr const char* kMetricsScript =
     "() => ({ y: window.scrollY, h: document.documentElement.scrollHeight, vh: window.innerHeight "
     "})";
 
-std::string ascii_upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
 // The serial, taken literally, with no letter or digit directly before or after it.
 std::string serial_pattern(const std::string& serial) {
     std::string escaped;
-    for (char c : ascii_upper(serial)) {
+    for (char c : call_cards::upper(serial)) {
         if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
         escaped += c;
     }
@@ -114,36 +106,49 @@ bool TavnoAutomation::_click_start_work_in_list_by_serial(const std::string& ser
 
     int stagnant = 0;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        step_boundary();
         if (_try_click_start_work_for_visible_serial(serial)) {
             log("시리얼 항목 찾음: " + serial + " (스크롤 탐색 " + std::to_string(attempt) + "회)");
             return true;
         }
-        if (_click_more_view_button_if_present()) continue;
-
-        const auto before = page_metrics(p);
-        if (probe::failure_of([&] { p.mouse_wheel(0, kWheelStep); }))
-            probe::best_effort([&] { p.keyboard_press("PageDown"); });
-        probe::best_effort([&] { p.wait_for_timeout(kSettleMs); });
-        const auto after = page_metrics(p);
-
-        if (before && after) {
-            const bool moved = after->y != before->y || after->h != before->h;
-            const bool at_end = after->y + after->vh >= after->h - kEndSlack;
-            stagnant = moved ? 0 : stagnant + 1;
-            if (at_end && stagnant >= kStallScrolls) {
-                if (_click_more_view_button_if_present()) {
-                    stagnant = 0;
-                    continue;
-                }
-                break;
-            }
-            continue;
-        }
-        if (_click_more_view_button_if_present()) continue;
-        if (attempt >= kMaxAttemptsWithoutMetrics) break;
+        if (!grow_list(attempt, stagnant)) break;
     }
     log("시리얼 항목 미발견: " + serial + " (리스트 끝까지 스크롤)");
     return false;
+}
+
+bool TavnoAutomation::load_whole_list() {
+    int stagnant = 0;
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        step_boundary();
+        if (!grow_list(attempt, stagnant)) return true;
+    }
+    return false;
+}
+
+// At the end of the list the search gives up only after scrolls that moved nothing and with no
+// more-view button left to press.
+bool TavnoAutomation::grow_list(int attempt, int& stagnant) {
+    cdp::Page& p = current_page();
+    if (_click_more_view_button_if_present()) return true;
+
+    const auto before = page_metrics(p);
+    if (probe::failure_of([&] { p.mouse_wheel(0, kWheelStep); }))
+        probe::best_effort([&] { p.keyboard_press("PageDown"); });
+    probe::best_effort([&] { p.wait_for_timeout(kSettleMs); });
+    const auto after = page_metrics(p);
+
+    if (before && after) {
+        const bool moved = after->y != before->y || after->h != before->h;
+        const bool at_end = after->y + after->vh >= after->h - kEndSlack;
+        stagnant = moved ? 0 : stagnant + 1;
+        if (!at_end || stagnant < kStallScrolls) return true;
+        if (!_click_more_view_button_if_present()) return false;
+        stagnant = 0;
+        return true;
+    }
+    if (_click_more_view_button_if_present()) return true;
+    return attempt < kMaxAttemptsWithoutMetrics;
 }
 
 bool TavnoAutomation::_click_more_view_button_if_present() {
@@ -170,7 +175,7 @@ bool TavnoAutomation::_click_more_view_button_if_present() {
 }
 
 bool TavnoAutomation::_try_click_start_work_for_visible_serial(const std::string& serial) {
-    for (const char* kind : kCardKinds) {
+    for (const char* kind : call_cards::kinds) {
         // Trouble with one kind of card (the page changing under the query) leaves the others.
         bool clicked = false;
         probe::best_effort([&] { clicked = click_start_work_in_cards(kind, serial); });
@@ -183,7 +188,7 @@ bool TavnoAutomation::_try_click_start_work_for_visible_serial(const std::string
 // "Start Work" in itself or around it.
 bool TavnoAutomation::click_start_work_in_cards(const char* kind, const std::string& serial) {
     cdp::Page& p = current_page();
-    const std::string upper_serial = ascii_upper(serial);
+    const std::string upper_serial = call_cards::upper(serial);
     const cdp::Locator cards = p.locator(kind).filter_has_text(serial_pattern(serial));
     const int count = cards.count();
     for (int i = 0; i < count; ++i) {
@@ -193,13 +198,10 @@ bool TavnoAutomation::click_start_work_in_cards(const char* kind, const std::str
         if (!visible) continue;
 
         std::string text;
-        probe::best_effort([&] { text = ascii_upper(card.inner_text(kCardTextMs)); });
+        probe::best_effort([&] { text = call_cards::upper(card.inner_text(kCardTextMs)); });
         if (!contains_serial(text, upper_serial)) continue;
-        const auto tokens = extract_serials_from_text(text);
-        if (std::find(tokens.begin(), tokens.end(), upper_serial) == tokens.end()) continue;
-        const bool single_token_kind =
-            std::string_view(kind) == "li" || std::string_view(kind) == "article";
-        if (single_token_kind && tokens.size() != 1) continue;
+        const auto serials = call_cards::serials_of(kind, text);
+        if (std::find(serials.begin(), serials.end(), upper_serial) == serials.end()) continue;
 
         if (!click_start_work_around(card)) continue;
         log("시리얼 일치 카드에서 Start Work 클릭: " + serial + " (" + kind + ")");

@@ -8,6 +8,7 @@
 #include "browser/cdp.hpp"
 #include "jobs/value_rules.hpp"
 #include "portal/record_members.hpp"
+#include "portal/run_interruptions.hpp"
 #include "portal/tavno_automation.hpp"
 
 namespace tavno {
@@ -17,14 +18,80 @@ namespace {
 constexpr int kCallListMenuClickMs = 2500;
 constexpr int kMyCallListMenuClickMs = 3500;
 
+// The portal took the row, but not everything the row asked for: the first step to look at, and
+// how many more the log names.
+std::string success_result(const std::vector<std::string>& unfinished) {
+    if (unfinished.empty()) return "성공";
+    std::string result = "성공 (확인 필요: " + unfinished.front();
+    if (unfinished.size() > 1) result += " 외 " + std::to_string(unfinished.size() - 1) + "건";
+    return result + ")";
+}
+
 }  // namespace
 
-void TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs) {
+RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
+                                     RunControl& control) {
     std::lock_guard guard(_lock);
-    if (closed_for_good) return;
-    open_call_list(config);
-    for (size_t i = 0; i < jobs.size(); ++i) run_row(static_cast<int>(i), jobs[i]);
+    if (closed_for_good) return RunEnd::aborted;
+    run_control = &control;
+    struct ForgetControl {
+        TavnoAutomation& automation;
+        ~ForgetControl() { automation.run_control = nullptr; }
+    } forget_control{*this};
+
+    try {
+        step_boundary();
+        if (control.stop_requested()) return end_run_early(RunEnd::stopped, jobs.size());
+        open_call_list(config);
+    } catch (const SessionExpired&) {
+        return end_run_early(RunEnd::session_expired, jobs.size());
+    } catch (const std::exception&) {
+        // A browser ended from the window fails whatever the run was doing.
+        if (abort_requested()) return end_run_early(RunEnd::aborted, jobs.size());
+        throw;
+    }
+
+    std::vector<CompletedRow> completed;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (abort_requested()) return end_run_early(RunEnd::aborted, jobs.size() - i);
+        if (control.stop_requested()) return end_run_early(RunEnd::stopped, jobs.size() - i);
+        if (const auto end = run_row(static_cast<int>(i), jobs[i], completed))
+            return end_run_early(*end, jobs.size() - i - 1);
+    }
+    try {
+        check_completed_rows(config, completed);
+    } catch (const SessionExpired&) {
+        return end_run_early(RunEnd::session_expired, 0);
+    } catch (const RunAborted&) {
+        return end_run_early(RunEnd::aborted, 0);
+    }
     log("전체 작업 처리 완료");
+    return RunEnd::finished;
+}
+
+RunEnd TavnoAutomation::end_run_early(RunEnd end, size_t rows_left) {
+    std::string why;
+    if (end == RunEnd::aborted) why = "(" + std::string(RunAborted().what()) + ")";
+    if (end == RunEnd::session_expired) why = "(" + std::string(SessionExpired().what()) + ")";
+    log("작업 중지" + why + ": 남은 " + std::to_string(rows_left) + "건은 실행하지 않음");
+    return end;
+}
+
+// Closing the window for good asks the same of a run as the window's abort.
+bool TavnoAutomation::abort_requested() const {
+    return closed_for_good || (run_control && run_control->abort_requested());
+}
+
+void TavnoAutomation::step_boundary() const {
+    if (abort_requested()) throw RunAborted();
+}
+
+void TavnoAutomation::ensure_session_alive() {
+    cdp::Page& p = current_page();
+    bool login_form = false;
+    probe::best_effort(
+        [&] { login_form = p.locator("input[name=\"passwd\"]").first().is_visible(); });
+    if (login_form) throw SessionExpired();
 }
 
 void TavnoAutomation::open_call_list(const ConfigRecord& config) {
@@ -43,32 +110,57 @@ void TavnoAutomation::open_call_list(const ConfigRecord& config) {
     const std::string call_list_url = text_member_or_default(config, "call_list_url");
     page->goto_url(call_list_url);
     log("My Call List 이동: " + call_list_url);
+    ensure_session_alive();
 }
 
-void TavnoAutomation::run_row(int row_index, const JobRecord& row) {
+std::optional<RunEnd> TavnoAutomation::run_row(int row_index, const JobRecord& row,
+                                               std::vector<CompletedRow>& completed) {
     const std::string idx = "[" + std::to_string(row_index + 1) + "] ";
     const JobRecord job = _normalize_job(row);
     const std::string serial = trimmed(value_text(job["serial_no"]));
     if (serial.empty()) {
         log(idx + "시리얼번호 없음 - 건너뜀");
         report_job_result(row_index, false, "실패: 시리얼 없음");
-        return;
+        return std::nullopt;
     }
+    const auto fail = [&](const std::string& reason) {
+        log(idx + "실패: " + reason);
+        report_job_result(row_index, false, "실패: " + reason);
+    };
     try {
         log(idx + "작업 시작: " + serial);
         _open_job_by_serial(serial);
-        _fill_work_form(job);
+        step_boundary();
+        const std::vector<std::string> unfinished = _fill_work_form(job);
+        step_boundary();
         _click_complete_button_and_confirm();
         log(idx + "완료 버튼 클릭/알림 확인 완료");
-        report_job_result(row_index, true, "성공");
+        for (const std::string& step : unfinished) log(idx + "확인 필요: " + step);
+        report_job_result(row_index, true, success_result(unfinished));
+        completed.push_back({row_index, serial, !unfinished.empty()});
+        return std::nullopt;
+    } catch (const SessionExpired& e) {
+        fail(e.what());
+        return RunEnd::session_expired;
     } catch (const std::exception& e) {
-        log(idx + "실패: " + e.what());
-        report_job_result(row_index, false, std::string("실패: ") + e.what());
+        // Whatever failed once the window asked to end the run (a browser it ended, most
+        // likely), the row ended because the user stopped it.
+        if (abort_requested()) {
+            fail(RunAborted().what());
+            return RunEnd::aborted;
+        }
+        fail(e.what());
+        return std::nullopt;
     }
 }
 
 void TavnoAutomation::_open_job_by_serial(const std::string& serial) {
+    // The previous row may have left the portal's login form, whose page has no menu to search.
+    ensure_session_alive();
+    step_boundary();
     _open_my_call_list_menu();
+    ensure_session_alive();
+    step_boundary();
     if (_click_start_work_in_list_by_serial(serial)) return;
     throw std::runtime_error("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
 }

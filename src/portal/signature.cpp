@@ -21,9 +21,15 @@ void TavnoAutomation::_fill_signature_text(const std::string& confirmer) {
     cdp::Page& p = current_page();
     const cdp::Locator sign_box = p.locator("div.sign_box").first();
     if (sign_box.count() == 0) throw std::runtime_error("고객서명 영역(sign_box) 찾기 실패");
+    step_boundary();
     switch_sign_box_to_text(sign_box);
+    step_boundary();
     enter_confirmer(confirmer);
-    for (int round = 1; round <= kSaves; ++round) save_signature(round);
+    // Never between a save's click and its dialog: a boundary only before each save.
+    for (int round = 1; round <= kSaves; ++round) {
+        step_boundary();
+        save_signature(round);
+    }
     log("고객서명 확인자 입력/저장(2회): " + confirmer);
 }
 

@@ -3,16 +3,19 @@
 // login preparation, saving the session, the job run and closing.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "jobs/config_record.hpp"
 #include "jobs/job_record.hpp"
 #include "portal/probe.hpp"
+#include "portal/run_control.hpp"
 
 namespace tavno::cdp {
 class Browser;
@@ -48,14 +51,23 @@ class TavnoAutomation {
     void close();
     // The window is going away: closes the session and turns every later operation into a no-op.
     void shutdown();
+    // The same, waiting at most `budget` for a running operation to let go of the session; false
+    // when it did not (the session is then left to that operation).
+    bool shutdown_within(std::chrono::milliseconds budget);
+    // From any thread, without waiting for the running operation: ends the browser's processes at
+    // once, so that every pending browser call of that operation fails at once. For a page that
+    // never answers.
+    void kill_browser_now() noexcept;
     std::string _session_state_path() const;
     int dialog_count() const { return _dialog_seq; }
     // The open page, or nullptr; for tests and tools that play the user in the same browser.
     // Only while no operation of this object runs.
     cdp::Page* open_page() const;
 
-    // The job run (job_run.cpp): one row after another, each row's steps in turn.
-    void process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs);
+    // The job run (job_run.cpp): one row after another, each row's steps in turn, until the rows
+    // are done or `control` asks the run to end.
+    RunEnd process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
+                        RunControl& control);
 
     // The window-side normalization without the default attachment.
     static JobRecord _normalize_job(const JobRecord& job);
@@ -82,10 +94,31 @@ class TavnoAutomation {
     bool _fill_if_present(const std::string& selector, const nlohmann::ordered_json& value,
                           const std::optional<std::string>& shown_value = std::nullopt);
 
-    // The job run's two halves: a logged-in page on the call list, then each row with exactly one
-    // result, whatever fails inside it.
+    // A row whose completion the portal acknowledged, to be looked for on the list at the end.
+    struct CompletedRow {
+        int row_index;
+        std::string serial;
+        // Its result already says what to check.
+        bool flagged;
+    };
+
+    // The job run: a logged-in page on the call list, then each row with exactly one result,
+    // whatever fails inside it, then the completed rows looked up on the list once.
     void open_call_list(const ConfigRecord& config);
-    void run_row(int row_index, const JobRecord& row);
+    // The end the row brings on the whole run, if any; a completed row joins `completed`.
+    std::optional<RunEnd> run_row(int row_index, const JobRecord& row,
+                                  std::vector<CompletedRow>& completed);
+    RunEnd end_run_early(RunEnd end, size_t rows_left);
+    bool abort_requested() const;
+    // Throws at a step boundary once the window asked the run to end there (run_interruptions.hpp).
+    void step_boundary() const;
+    // Throws when the page shows the portal's login form: the saved session has expired.
+    void ensure_session_alive();
+    // Completed rows whose call still offers "Start Work" were not closed after all
+    // (completion_check.cpp).
+    void check_completed_rows(const ConfigRecord& config,
+                              const std::vector<CompletedRow>& completed);
+    std::set<std::string> open_serials_on_list(const ConfigRecord& config);
 
     // Finding the call: the menu (job_run.cpp), the list search (call_finder.cpp).
     void _open_job_by_serial(const std::string& serial);
@@ -93,12 +126,18 @@ class TavnoAutomation {
     bool click_menu_item(const std::string& name, int timeout_ms);
     bool _click_start_work_in_list_by_serial(const std::string& serial);
     bool _click_more_view_button_if_present();
+    // Shows more of the list: the more-view button, else a turn of the wheel. False once the list
+    // has nothing more to show. `stagnant` counts the scrolls in a row that moved nothing.
+    bool grow_list(int attempt, int& stagnant);
+    // Grows the list by the same rules until it ends; false when the attempts ran out first.
+    bool load_whole_list();
     bool _try_click_start_work_for_visible_serial(const std::string& serial);
     bool click_start_work_in_cards(const char* kind, const std::string& serial);
 
     // The work report form (work_form.cpp). The steps that take a row's value answer false when the
-    // row asked for something that did not get done (they have logged why, or skipped silently).
-    void _fill_work_form(const JobRecord& job);
+    // row asked for something that did not get done (they have logged why, or skipped silently);
+    // the form answers with those steps, in order, named for the row's result.
+    std::vector<std::string> _fill_work_form(const JobRecord& job);
     bool _select_if_present(const std::string& selector, const nlohmann::ordered_json& value);
     void _click_if_exists_by_role(const std::string& role, const std::string& name);
     bool _attach_file(const std::string& selector, const std::string& path);
@@ -125,11 +164,17 @@ class TavnoAutomation {
     std::unique_ptr<cdp::Browser> browser;
     std::unique_ptr<cdp::Context> context;
     std::unique_ptr<cdp::Page> page;
-    mutable std::mutex _lock;
+    mutable std::timed_mutex _lock;
     // Raised by the page's dialog listener; read by the waits that expect a dialog.
     std::atomic<int> _dialog_seq{0};
+    // Ends the open browser from any thread; empty while none is open. Guarded by its own lock,
+    // never by _lock, which the running operation holds.
+    std::mutex kill_lock;
+    std::function<void()> browser_kill;
     // Set when the window goes away: every later operation does nothing.
-    bool closed_for_good = false;
+    std::atomic<bool> closed_for_good{false};
+    // The running run's requests from the window; null outside a run.
+    RunControl* run_control = nullptr;
 };
 
 }  // namespace tavno

@@ -20,7 +20,7 @@ constexpr int kBodyClickMs = 800;
 
 }  // namespace
 
-void TavnoAutomation::_fill_work_form(const JobRecord& job_in) {
+std::vector<std::string> TavnoAutomation::_fill_work_form(const JobRecord& job_in) {
     cdp::Page& p = current_page();
     JobRecord job = job_in;
     apply_visit_type_preset(job);
@@ -31,42 +31,70 @@ void TavnoAutomation::_fill_work_form(const JobRecord& job_in) {
     const std::string vis_obj = trimmed(text_of("vis_obj"));
     const std::string handle = trimmed(text_of("handle"));
 
-    for (const char* key : {"mov_time", "arr_time", "job_fin_time", "job_stb_time"})
-        _fill_if_present(std::string("input[name=\"") + key + "\"]", member_or_null(job, key));
+    // Every step the row asked for that did not take, named as the row's result names it.
+    std::vector<std::string> unfinished;
+    const auto fill = [&](const std::string& selector, const nlohmann::ordered_json& value) {
+        step_boundary();
+        if (!_fill_if_present(selector, value))
+            unfinished.push_back("입력 실패/스킵 (" + selector + ")");
+    };
+    const auto select = [&](const std::string& selector, const std::string& value) {
+        step_boundary();
+        if (!_select_if_present(selector, value))
+            unfinished.push_back("선택 실패/스킵 (" + selector + ")");
+    };
+    const auto attach = [&](const std::string& selector, const std::string& path) {
+        step_boundary();
+        if (_attach_file(selector, path)) return;
+        std::error_code ignored;
+        unfinished.push_back(std::filesystem::exists(path, ignored)
+                                 ? "첨부파일 실패 (" + selector + ")"
+                                 : "첨부파일 없음 (" + selector + "): " + path);
+    };
 
+    for (const char* key : {"mov_time", "arr_time", "job_fin_time", "job_stb_time"})
+        fill(std::string("input[name=\"") + key + "\"]", member_or_null(job, key));
+
+    step_boundary();
     const bool auto_calc = !job.contains("use_auto_calc") || value_flag(job["use_auto_calc"]);
     if (auto_calc)
         _click_if_exists_by_role("button", "자동계산");
     else
-        _fill_if_present("input[name=\"pur_job_time\"]", member_or_null(job, "pur_job_time"));
+        fill("input[name=\"pur_job_time\"]", member_or_null(job, "pur_job_time"));
 
-    _select_if_present("select[name=\"act_cat\"]", act_cat);
-    _select_if_present("select[name=\"vis_cat\"]", vis_cat);
-    // The portal only takes the meter-check objective after another one was chosen first.
+    select("select[name=\"act_cat\"]", act_cat);
+    select("select[name=\"vis_cat\"]", vis_cat);
+    // The portal only takes the meter-check objective after another one was chosen first; that
+    // one is only a way there.
     if (vis_obj == METER_CHECK) _select_if_present("select[name=\"vis_obj\"]", "기타");
-    _select_if_present("select[name=\"vis_obj\"]", vis_obj);
+    select("select[name=\"vis_obj\"]", vis_obj);
 
     probe::best_effort([&] { p.locator("body").first().click(kBodyClickMs); });
 
     for (const char* key : {"p_code", "c_code", "r_code", "d_code", "t_code"})
-        _fill_if_present(std::string("input[name=\"") + key + "\"]", member_or_null(job, key));
+        fill(std::string("input[name=\"") + key + "\"]", member_or_null(job, key));
 
+    step_boundary();
     std::vector<probe::Candidate> work_text_boxes;
     for (const char* selector :
          {"textarea[name=\"handle\"]", "textarea", "div[contenteditable=\"true\"]"})
         work_text_boxes.push_back(
             {selector, [&, selector] { p.locator(selector).first().fill(handle); }});
-    if (probe::first_that_works(work_text_boxes)) log("입력: 작업내용 = " + handle);
+    if (probe::first_that_works(work_text_boxes))
+        log("입력: 작업내용 = " + handle);
+    else if (!handle.empty())
+        unfinished.push_back("입력 실패/스킵 (작업내용)");
 
-    _fill_if_present("input[name=\"c_meter\"]", member_or_null(job, "c_meter"));
-    _fill_if_present("input[name=\"b_meter\"]", member_or_null(job, "b_meter"));
+    fill("input[name=\"c_meter\"]", member_or_null(job, "c_meter"));
+    fill("input[name=\"b_meter\"]", member_or_null(job, "b_meter"));
 
-    _attach_file("#file1", text_of("file1"));
-    _attach_file("#file2", text_of("file2"));
-    _attach_file("#file3", text_of("file3"));
+    attach("#file1", text_of("file1"));
+    attach("#file2", text_of("file2"));
+    attach("#file3", text_of("file3"));
 
     const std::string confirmer = trimmed(text_of("confirmer"));
     if (!confirmer.empty()) _fill_signature_text(confirmer);
+    return unfinished;
 }
 
 bool TavnoAutomation::_select_if_present(const std::string& selector,

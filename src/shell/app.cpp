@@ -15,6 +15,7 @@
 #include "shell/log_line.hpp"
 #include "shell/log_panel.hpp"
 #include "shell/qt_prompts.hpp"
+#include "shell/run_ticket.hpp"
 #include "shell/settings_panel.hpp"
 #include "storage/keychain_credential_store.hpp"
 
@@ -24,20 +25,28 @@ namespace {
 
 constexpr int kPumpPeriodMs = 150;
 
-// Runs the window-close hook before the main window accepts the close.
+// Runs the window-close hook before the main window takes the close; the hook may keep the
+// window open.
 class CloseHook : public QObject {
   public:
-    CloseHook(QObject* parent, std::function<void()> hook)
+    CloseHook(QObject* parent, std::function<bool()> hook)
         : QObject(parent), hook_(std::move(hook)) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close) run_guarded(hook_);
+        if (event->type() == QEvent::Close) {
+            bool may_close = true;
+            run_guarded([&] { may_close = hook_(); });
+            if (!may_close) {
+                event->ignore();
+                return true;
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 
   private:
-    std::function<void()> hook_;
+    std::function<bool()> hook_;
 };
 
 // A default as its field holds it: the flag settings are those whose default is a flag.
@@ -77,7 +86,7 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
                      [this] { run_guarded([this] { _drain_logs(); }); });
     pump_timer_->start(kPumpPeriodMs);
 
-    close_hook_ = new CloseHook(root_, [this] { on_window_close(); });
+    close_hook_ = new CloseHook(root_, [this] { return on_window_close(); });
     root_->installEventFilter(close_hook_);
 }
 
@@ -85,9 +94,12 @@ App::~App() {
     // Everything that calls back into this object goes with it, even if the window stays.
     delete close_hook_;
     delete pump_timer_;
+    delete closing_timer_;
     _destroy_editor();
     delete root_->takeCentralWidget();
     task_queue_->clear();
+    // A window torn down without a close still never waits for a whole run.
+    if (run_) run_->control.request_abort();
     worker_.reset();
 }
 
@@ -109,16 +121,29 @@ void App::_run_async(Task task) {
 }
 
 void App::_drain_logs() {
+    // Seen before the queues are emptied: whatever a run that has ended put on them is shown
+    // before its end.
+    const std::shared_ptr<RunTicket> ended = run_ && run_->ended() ? run_ : nullptr;
+
     // The pump's lines go in as one block: appending and scrolling once per line stalls the
     // window when a run logs quickly.
     QStringList lines;
     while (auto line = log_queue_->try_take()) lines << QString::fromStdString(*line);
     if (!lines.isEmpty()) _append_log(lines.join(QLatin1Char('\n')));
 
-    if (job_result_queue_->apply_to(jobs_,
-                                    [this](const JobRecord& job) { return _normalize_job(job); }))
+    if (job_result_queue_->apply_to(
+            jobs_, [this](const JobRecord& job) { return _normalize_job(job); },
+            [this](const std::string& msg) { enqueue_log(msg); }))
         _refresh_jobs_tree();
+    if (ended) on_run_ended(*ended);
+    show_run();
     pump_timer_->start(kPumpPeriodMs);
+
+    // After the pump has rescheduled itself: the log goes on behind the box.
+    if (ended && ended->end() == RunEnd::session_expired && closing_ == Closing::no)
+        show_refusal(Refusal(Refusal::Kind::error, "로그인 세션 만료",
+                             "저장된 로그인 세션이 만료되었습니다. 로그인 후 '로그인 세션 저장'을 "
+                             "다시 누르세요."));
 }
 
 void App::_append_log(const QString& line) { log_panel_->append(line); }
@@ -127,12 +152,6 @@ void App::_load_defaults() {
     for (const auto& [key, value] : DEFAULT_CONFIG().items())
         settings_panel_->set_field(default_field(key, value));
     on_load_credentials(true);
-}
-
-void App::on_window_close() {
-    // Work still queued is dropped; a task already running finishes before close returns.
-    task_queue_->clear();
-    automation_->shutdown();
 }
 
 JobRecord App::_normalize_job(const JobRecord& job) const {

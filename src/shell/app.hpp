@@ -4,6 +4,7 @@
 // start. A command reads its band or asks a prompt, calls a plain function of the layers below,
 // stores the result in the job list, refreshes the table and logs.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,8 @@ class JobListPanel;
 class JobResultQueue;
 class LogPanel;
 class Refusal;
+class RunPanel;
+class RunTicket;
 class SettingsPanel;
 class TavnoAutomation;
 
@@ -73,13 +76,18 @@ class App {
     void _start_task_worker();
     void _append_log(const QString& line);
     void _load_defaults();
-    // The window-close hook: releases the browser on this thread before the window goes.
-    void on_window_close();
+    // The window-close hook; false keeps the window open. The browser is released on this
+    // thread before the window goes, without ever waiting on browser work that is under way.
+    bool on_window_close();
+    // Closing waits for the browser work under way to let go of the session: tried again at
+    // every tick until it does, the browser killed once the grace has passed.
+    void continue_closing();
 
     // The window: its bands, top to bottom, each wired to its commands.
     void _build_ui();
     void _build_config_frame(QWidget* outer);
     void _build_jobs_frame(QWidget* outer);
+    void _build_run_frame(QWidget* outer);
     void _build_log_frame(QWidget* outer);
     void on_tree_select();
 
@@ -97,6 +105,19 @@ class App {
     void on_close_session();
     void on_save_login_session();
     void on_start();
+
+    // The run in the window (app_run.cpp): the run band, the commands a run locks, stopping and
+    // cutting a run short.
+    void on_stop();
+    // Asks before a command ends a run that has not ended; true when there is none or on yes.
+    bool confirm_ending_run();
+    // Cuts the run at its next step boundary; when it has not ended after the grace (a page
+    // that never answers), its browser is killed so that its pending call fails at once.
+    void abort_run();
+    // The pump's part: a run the worker has ended leaves the window, then the band and the
+    // locked commands show what is going on.
+    void on_run_ended(const RunTicket& run);
+    void show_run();
 
     // Filling the job list and changing every row.
     void apply_bulk_time_distribution();
@@ -134,11 +155,20 @@ class App {
     std::string default_pdf_file3_;
     std::unique_ptr<Prompts> prompts_;
     std::unique_ptr<storage::CredentialStore> credential_store_;
+    // The run queued or going on; null when none is.
+    std::shared_ptr<RunTicket> run_;
+
+    enum class Closing { no, waiting, done };
+    Closing closing_ = Closing::no;
+    std::chrono::steady_clock::time_point closing_since_;
+    bool browser_killed_ = false;
 
     SettingsPanel* settings_panel_ = nullptr;
     JobListPanel* job_list_panel_ = nullptr;
+    RunPanel* run_panel_ = nullptr;
     LogPanel* log_panel_ = nullptr;
     QTimer* pump_timer_ = nullptr;
+    QTimer* closing_timer_ = nullptr;
     QObject* close_hook_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "jobs/value_rules.hpp"
 #include "portal/tavno_automation.hpp"
 #include "shell/job_result_queue.hpp"
+#include "shell/run_ticket.hpp"
 
 namespace tavno {
 
@@ -22,6 +23,9 @@ void App::on_login() {
 }
 
 void App::on_close_session() {
+    // The close waits behind the run on the worker; cut short, the run lets go soon.
+    if (!confirm_ending_run()) return;
+    abort_run();
     _run_async([automation = automation_.get()] { automation->close(); });
 }
 
@@ -42,15 +46,30 @@ void App::on_start() {
         _refresh_jobs_tree();
 
         const ConfigRecord config = _get_config();
-        _run_async([automation = automation_.get(), results = job_result_queue_, config,
-                    jobs_copy = jobs_.records(), ids = jobs_.ids()] {
-            results->begin_run(ids);
-            struct EndRun {
+        std::vector<JobResultQueue::RunRow> rows;
+        for (size_t i = 0; i < jobs_.size(); ++i)
+            rows.push_back({jobs_.id_at(i), trimmed(value_text(jobs_[i]["serial_no"]))});
+        auto run = std::make_shared<RunTicket>(static_cast<int>(jobs_.size()));
+        _run_async([automation = automation_.get(), results = job_result_queue_, run, config,
+                    jobs_copy = jobs_.records(), rows = std::move(rows)] {
+            results->begin_run(rows);
+            run->mark_running();
+            // However the run ends, thrown out before its first row included, the window
+            // hears of it.
+            std::optional<RunEnd> end;
+            struct MarkEnded {
                 JobResultQueue& results;
-                ~EndRun() { results.end_run(); }
-            } end_run{*results};
-            automation->process_jobs(config, jobs_copy);
+                RunTicket& run;
+                const std::optional<RunEnd>& end;
+                ~MarkEnded() {
+                    results.end_run();
+                    run.mark_ended(end);
+                }
+            } mark_ended{*results, *run, end};
+            end = automation->process_jobs(config, jobs_copy, run->control);
         });
+        run_ = std::move(run);
+        show_run();
     });
 }
 

@@ -1,4 +1,4 @@
-// The window: its three bands, each wired to the commands it starts, and the job table.
+// The window: its bands, each wired to the commands it starts, and the job table.
 #include "shell/app.hpp"
 
 #include <QItemSelectionModel>
@@ -9,6 +9,7 @@
 #include "shell/job_list_panel.hpp"
 #include "shell/job_table_view.hpp"
 #include "shell/log_panel.hpp"
+#include "shell/run_panel.hpp"
 #include "shell/settings_panel.hpp"
 
 namespace tavno {
@@ -20,10 +21,11 @@ void App::_build_ui() {
     layout->setSpacing(10);
     root_->setCentralWidget(outer);
 
-    // Top to bottom. Each band says how it grows: the settings keep their natural height; the
-    // job list and the log share the rest as equals, the shorter growing first.
+    // Top to bottom. Each band says how it grows: the settings and the run keep their natural
+    // height; the job list and the log share the rest as equals, the shorter growing first.
     _build_config_frame(outer);
     _build_jobs_frame(outer);
+    _build_run_frame(outer);
     _build_log_frame(outer);
 }
 
@@ -75,6 +77,12 @@ void App::_build_jobs_frame(QWidget* outer) {
                     [this](QPoint pos) { on_tree_single_click_edit(pos); });
     connect_guarded(table, &JobTableView::edit_commit_requested, [this] { _commit_editor(); });
     connect_guarded(table, &JobTableView::edit_cancel_requested, [this] { _destroy_editor(); });
+}
+
+void App::_build_run_frame(QWidget* outer) {
+    run_panel_ = new RunPanel;
+    outer->layout()->addWidget(run_panel_);
+    connect_guarded(run_panel_, &RunPanel::stop_clicked, [this] { on_stop(); });
 }
 
 void App::_build_log_frame(QWidget* outer) {

@@ -38,6 +38,8 @@ JobListPanel::JobListPanel(const JobList& jobs, QWidget* parent)
                   {QStringLiteral("선택 행 복사"), &JobListPanel::copy_row_clicked},
                   {QStringLiteral("엑셀 샘플 다운로드"), &JobListPanel::save_sample_clicked},
               });
+    // TXT 시리얼 불러오기, 엑셀 불러오기.
+    list_loading_ = {button_in(commands, 0), button_in(commands, 1)};
     column->addLayout(commands);
 
     column->addSpacing(8);
@@ -98,6 +100,10 @@ std::string JobListPanel::bulk_text(const std::string& key) const {
 TimeDistributionInput JobListPanel::time_distribution_input() const {
     return {bulk_text("batch_start_time"), bulk_text("batch_end_time"),
             bulk_text("batch_total_move_min"), bulk_text("batch_total_work_min")};
+}
+
+void JobListPanel::set_list_loading_enabled(bool enabled) {
+    for (QPushButton* button : list_loading_) button->setEnabled(enabled);
 }
 
 std::string JobListPanel::confirmer_name() const { return bulk_text("batch_confirmer"); }

@@ -3,6 +3,7 @@
 // buttons that change every row at once, a tip, and the job table.
 
 #include <string>
+#include <vector>
 
 #include <QGroupBox>
 
@@ -11,6 +12,7 @@
 #include "shell/job_list.hpp"
 
 class QGridLayout;
+class QPushButton;
 
 namespace tavno {
 
@@ -24,6 +26,9 @@ class JobListPanel : public QGroupBox {
     JobTableView* table() const { return table_; }
     TimeDistributionInput time_distribution_input() const;
     std::string confirmer_name() const;
+    // The buttons that replace the whole list: off while a run is queued or going on. Editing,
+    // adding, copying and deleting rows stay open.
+    void set_list_loading_enabled(bool enabled);
 
   signals:
     void load_serials_clicked();
@@ -46,6 +51,7 @@ class JobListPanel : public QGroupBox {
 
     FieldVars bulk_vars_;
     JobTableView* table_ = nullptr;
+    std::vector<QPushButton*> list_loading_;
 };
 
 }  // namespace tavno

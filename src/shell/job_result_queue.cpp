@@ -6,36 +6,72 @@
 
 namespace tavno {
 
+namespace {
+
+std::string result_text(bool ok, const std::string& message) {
+    if (message.empty()) return ok ? "성공" : "실패";
+    return trimmed(message);
+}
+
+std::string serial_of(const JobRecord& row) {
+    return row.contains("serial_no") ? trimmed(value_text(row["serial_no"])) : std::string();
+}
+
+}  // namespace
+
 void JobResultQueue::put(int row_index, bool ok, const std::string& message) {
-    std::optional<JobList::RowId> row_id;
+    std::optional<RunRow> row;
     {
         std::lock_guard lock(run_mutex_);
-        if (row_index >= 0 && row_index < static_cast<int>(running_rows_.size()))
-            row_id = running_rows_[static_cast<size_t>(row_index)];
+        if (row_index >= 0 && row_index < static_cast<int>(running_rows_.size())) {
+            const auto index = static_cast<size_t>(row_index);
+            row = running_rows_[index];
+            if (!reported_[index]) {
+                reported_[index] = true;
+                ++rows_reported_;
+            }
+        }
     }
-    results_.put(Result{row_index, ok, message, row_id});
+    results_.put(Result{row_index, ok, message, std::move(row)});
 }
 
-void JobResultQueue::begin_run(std::vector<JobList::RowId> rows) {
+void JobResultQueue::begin_run(std::vector<RunRow> rows) {
     std::lock_guard lock(run_mutex_);
     running_rows_ = std::move(rows);
+    reported_.assign(running_rows_.size(), false);
+    rows_reported_ = 0;
 }
 
-void JobResultQueue::end_run() { begin_run({}); }
+void JobResultQueue::end_run() {
+    std::lock_guard lock(run_mutex_);
+    running_rows_.clear();
+    reported_.clear();
+}
 
-bool JobResultQueue::apply_to(JobList& jobs,
-                              const std::function<JobRecord(const JobRecord&)>& normalize) {
+int JobResultQueue::rows_reported() const {
+    std::lock_guard lock(run_mutex_);
+    return rows_reported_;
+}
+
+bool JobResultQueue::apply_to(JobList& jobs, const Normalize& normalize, const Log& log) {
     bool changed = false;
     while (auto result = results_.try_take()) {
+        const std::string text = result_text(result->ok, result->message);
         std::optional<size_t> position;
-        if (result->row_id)
-            position = jobs.position_of(*result->row_id);
-        else if (result->row_index >= 0 && result->row_index < static_cast<int>(jobs.size()))
-            position = static_cast<size_t>(result->row_index);
+        if (!result->row) {
+            if (result->row_index >= 0 && result->row_index < static_cast<int>(jobs.size()))
+                position = static_cast<size_t>(result->row_index);
+        } else if (!(position = jobs.position_of(result->row->id))) {
+            log("시리얼 " + result->row->serial + " 결과: " + text +
+                " (실행 중 행이 삭제되어 표에 쓰지 않음)");
+        }
         if (!position) continue;
         JobRecord row = normalize(jobs[*position]);
-        std::string text = trimmed(result->message);
-        if (result->message.empty()) text = result->ok ? "성공" : "실패";
+        if (result->row && serial_of(row) != result->row->serial) {
+            log("시리얼 " + result->row->serial + " 결과: " + text +
+                " (실행 중 행의 시리얼이 바뀌어 표에 쓰지 않음)");
+            continue;
+        }
         row["result_msg"] = text;
         jobs[*position] = std::move(row);
         changed = true;

@@ -8,6 +8,10 @@
 
 namespace tavno {
 
+QPushButton* button_in(QHBoxLayout* row, int index) {
+    return qobject_cast<QPushButton*>(row->itemAt(index)->widget());
+}
+
 QLineEdit* add_labelled_entry(QGridLayout* grid, const QString& label, const std::string& key,
                               FieldVar& var, int row, int column) {
     grid->addWidget(new QLabel(label), row, column, Qt::AlignLeft | Qt::AlignVCenter);

@@ -32,6 +32,9 @@ QHBoxLayout* button_row(Band* band,
     return row;
 }
 
+// The button at that place of a row that button_row built.
+QPushButton* button_in(QHBoxLayout* row, int index);
+
 // A label at (row, column) and, to its right, an entry named after key and bound to var; the
 // entry is returned for its band to size and place.
 QLineEdit* add_labelled_entry(QGridLayout* grid, const QString& label, const std::string& key,

@@ -14,6 +14,8 @@ class Prompts {
 
     virtual void warning(const QString& title, const QString& text) = 0;
     virtual void error(const QString& title, const QString& text) = 0;
+    // A yes-or-no question; true for yes.
+    virtual bool question(const QString& title, const QString& text) = 0;
     // filters in the file dialog's form, e.g. "PDF (*.pdf);;모든 파일 (*)"; nullopt when cancelled.
     virtual std::optional<QString> open_file(const QString& title, const QString& filters) = 0;
     virtual QStringList open_files(const QString& title, const QString& filters) = 0;

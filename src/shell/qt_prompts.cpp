@@ -13,6 +13,12 @@ void QtPrompts::error(const QString& title, const QString& text) {
     QMessageBox::critical(parent_, title, text);
 }
 
+bool QtPrompts::question(const QString& title, const QString& text) {
+    // No is the default, so a stray Enter never ends a run.
+    return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 std::optional<QString> QtPrompts::open_file(const QString& title, const QString& filters) {
     const QString path = QFileDialog::getOpenFileName(parent_, title, {}, filters);
     if (path.isEmpty()) return std::nullopt;

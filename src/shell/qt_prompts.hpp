@@ -14,6 +14,7 @@ class QtPrompts : public Prompts {
 
     void warning(const QString& title, const QString& text) override;
     void error(const QString& title, const QString& text) override;
+    bool question(const QString& title, const QString& text) override;
     std::optional<QString> open_file(const QString& title, const QString& filters) override;
     QStringList open_files(const QString& title, const QString& filters) override;
     std::optional<QString> save_file(const QString& title, const QString& suggested_name,

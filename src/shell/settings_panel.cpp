@@ -40,6 +40,8 @@ SettingsPanel::SettingsPanel(QWidget* parent)
                   {QStringLiteral("세션 종료"), &SettingsPanel::close_session_clicked},
                   {QStringLiteral("로그인 세션 저장"), &SettingsPanel::save_session_clicked},
               });
+    // 로그인, 스타트, 설정 불러오기, 로그인 세션 저장.
+    for (const int index : {0, 1, 5, 7}) run_exclusive_.push_back(button_in(buttons, index));
     grid->setRowMinimumHeight(2, 0);
     grid->addLayout(buttons, 3, 0, 1, 7, Qt::AlignLeft);
 
@@ -59,6 +61,10 @@ void SettingsPanel::_add_cfg_entry(QGridLayout* grid, const QString& label, cons
         entry->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     }
     grid->addWidget(entry, row, column + 1, 1, columnspan);
+}
+
+void SettingsPanel::set_run_exclusive_enabled(bool enabled) {
+    for (QPushButton* button : run_exclusive_) button->setEnabled(enabled);
 }
 
 std::vector<ConfigField> SettingsPanel::fields() const {

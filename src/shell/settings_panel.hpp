@@ -11,6 +11,7 @@
 #include "shell/field_var.hpp"
 
 class QGridLayout;
+class QPushButton;
 
 namespace tavno {
 
@@ -25,6 +26,9 @@ class SettingsPanel : public QGroupBox {
     // Sets one setting; a key this band does not hold is passed over.
     void set_field(const ConfigField& field);
     std::string text_of(const std::string& key) const;
+    // The buttons that start browser work of their own or replace the whole job list: off while
+    // a run is queued or going on.
+    void set_run_exclusive_enabled(bool enabled);
 
   signals:
     void login_clicked();
@@ -41,6 +45,7 @@ class SettingsPanel : public QGroupBox {
                         int column, int width = 20, int columnspan = 1, bool masked = false);
 
     FieldVars vars_;
+    std::vector<QPushButton*> run_exclusive_;
 };
 
 }  // namespace tavno

@@ -127,6 +127,32 @@ TEST(Lifetime, CrashMakesPendingAndLaterCallsFailAtOnce) {
     EXPECT_FALSE(fs::exists(singleton)) << "a killed browser leaves its singleton folder";
 }
 
+TEST(Lifetime, KillSwitchEndsABrowserWhosePageNeverAnswers) {
+    auto driver = Driver::start();
+    auto browser = launch_headless(*driver);
+    const fs::path profile = browser->profile_dir();
+    auto context = browser->new_context();
+    auto page = context->new_page();
+    page->goto_url(data_url("<p>hi</p>"));
+    const Browser::KillSwitch kill_switch = browser->kill_switch();
+    std::thread window([&kill_switch] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill_switch.pull();
+    });
+    const auto start = Clock::now();
+    EXPECT_THROW(page->evaluate("() => { for (;;) {} }"), ClosedError);
+    window.join();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(count_processes_with(profile.string()), 0);
+    EXPECT_FALSE(fs::exists(profile.parent_path())) << "the profile goes with the browser";
+    EXPECT_THROW(page->locator("p").click(), ClosedError);
+
+    const auto release = Clock::now();
+    browser->close();
+    kill_switch.pull();  // again, after the close: nothing happens
+    EXPECT_LT(Clock::now() - release, std::chrono::seconds(1)) << "nothing left to wait for";
+}
+
 TEST(Lifetime, SlowMotionDelaysActionsButNotQueries) {
     auto driver = Driver::start();
     auto browser = driver->launch({.headless = true, .slow_mo_ms = 300, .channel = {}});

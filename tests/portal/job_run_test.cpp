@@ -16,16 +16,11 @@ std::string not_found(const std::string& serial) {
 
 class JobRun : public PortalFixture {
   protected:
-    void log_in() {
-        automation->prepare_login_page_and_fill_credentials(config());
-        finish_login_by_hand(*automation);
-        automation->save_session_state();
-    }
-
     std::map<int, ReportedResult> results_by_row() const {
         std::map<int, ReportedResult> by_row;
         for (const auto& result : results()) {
-            EXPECT_EQ(by_row.count(result.row_index), 0u) << "one result per row";
+            EXPECT_EQ(by_row.count(result.row_index), 0u)
+                << "one result per row: " << result.row_index << " " << result.message;
             by_row.emplace(result.row_index, result);
         }
         return by_row;
@@ -80,14 +75,20 @@ TEST_F(JobRun, ClosesEveryKindOfCardWithTheRowsValuesAndReportsEachRow) {
         {{"serial_no", "TV7777X0"}},
         {{"serial_no", "NOPE0000"}},
     };
-    automation->process_jobs(config(), rows);
+    automation->process_jobs(config(), rows, control);
 
     const auto by_row = results_by_row();
     ASSERT_EQ(by_row.size(), rows.size());
-    for (int row : {0, 1, 2, 4, 5, 6}) {
+    for (int row : {0, 2, 4, 5, 6}) {
         EXPECT_TRUE(by_row.at(row).ok) << row << ": " << by_row.at(row).message;
         EXPECT_EQ(by_row.at(row).message, "성공");
     }
+    const std::string missing_file = (work_dir / "없는파일.pdf").string();
+    EXPECT_TRUE(by_row.at(1).ok);
+    EXPECT_EQ(by_row.at(1).message,
+              "성공 (확인 필요: 첨부파일 없음 (#file1): " + missing_file + ")")
+        << "the row asked for an attachment it could not have";
+    EXPECT_TRUE(logged("[2] 확인 필요: 첨부파일 없음 (#file1): " + missing_file));
     EXPECT_EQ(by_row.at(3).message, "실패: 시리얼 없음");
     EXPECT_EQ(by_row.at(7).message, not_found("TV9999Z006"))
         << "an li card with two serials is not it";
@@ -97,7 +98,9 @@ TEST_F(JobRun, ClosesEveryKindOfCardWithTheRowsValuesAndReportsEachRow) {
     EXPECT_TRUE(logged("[4] 시리얼번호 없음 - 건너뜀"));
     EXPECT_TRUE(logged("시리얼 항목 찾음: TV8888D010 (스크롤 탐색 4회)")) << "three 더보기 presses";
     EXPECT_TRUE(logged("시리얼 항목 미발견: NOPE0000 (리스트 끝까지 스크롤)"));
-    EXPECT_TRUE(logged("전체 작업 처리 완료"));
+    EXPECT_TRUE(logged("완료 확인 시작: 완료한 6건을 목록에서 확인"));
+    EXPECT_TRUE(logged_starting("완료 확인 끝: 목록에 남은 0건 / 6건 ("));
+    EXPECT_EQ(log_lines().back(), "전체 작업 처리 완료");
 
     const CallRecord first = site.call("TV2640A001");
     EXPECT_TRUE(first.completed);
@@ -150,9 +153,11 @@ TEST_F(JobRun, UnansweredSaveFailsTheRowWithWhatItTriedAndHiddenCompletionUsesTh
     site.add_call({.serial = "TV3333H003", .save_button_hidden = true, .save_dialogs = 0});
     log_in();
 
-    automation->process_jobs(config(), {{{"serial_no", "TV1111S001"}, {"confirmer", "김철수"}},
-                                        {{"serial_no", "TV2222C002"}},
-                                        {{"serial_no", "TV3333H003"}, {"confirmer", "이영희"}}});
+    automation->process_jobs(config(),
+                             {{{"serial_no", "TV1111S001"}, {"confirmer", "김철수"}},
+                              {{"serial_no", "TV2222C002"}},
+                              {{"serial_no", "TV3333H003"}, {"confirmer", "이영희"}}},
+                             control);
 
     const auto by_row = results_by_row();
     ASSERT_EQ(by_row.size(), 3u);
@@ -193,4 +198,51 @@ TEST_F(JobRun, UnansweredSaveFailsTheRowWithWhatItTriedAndHiddenCompletionUsesTh
     EXPECT_EQ(misses, 8u) << hidden;
     EXPECT_TRUE(hidden.ends_with("(element is not visible)); JS fallback 성공")) << hidden;
     EXPECT_EQ(site.call("TV3333H003").saves, 1) << "the script's click reached the portal";
+}
+
+TEST_F(JobRun, ARowIsAPlainSuccessOnlyWhenTheCallLeftTheListAndEveryRequestedStepTook) {
+    // One card a page: the check after the run must press "더보기" to see the call left open.
+    site.set_list({.page_size = 1, .loading = ListLoading::more_button});
+    site.add_call({.serial = "TV1000P001"});
+    site.add_call({.serial = "TV9000N009"});
+    site.add_call({.serial = "TV2000L002", .complete_leaves_open = true});
+    site.add_call({.serial = "TV3000M003", .missing_option = "설치"});
+    ConfigRecord settings = config();
+    settings["default_timeout_ms"] = 2000;  // the select that cannot succeed waits this long, twice
+    log_in(settings);
+    const std::string missing_file = (work_dir / "없음.pdf").string();
+    const RunEnd end = automation->process_jobs(
+        settings,
+        {{{"serial_no", "TV1000P001"}},
+         {{"serial_no", "tv2000l002"}},
+         {{"serial_no", "TV3000M003"}, {"act_cat", "설치"}, {"file2", missing_file}}},
+        control);
+
+    EXPECT_EQ(end, RunEnd::finished);
+    const auto by_row = latest_results();
+    ASSERT_EQ(by_row.size(), 3u);
+    EXPECT_EQ(by_row.at(0).message, "성공");
+    EXPECT_TRUE(by_row.at(0).ok);
+    EXPECT_EQ(by_row.at(1).message, "확인 필요: 완료 후에도 목록에 남아 있음");
+    EXPECT_FALSE(by_row.at(1).ok);
+    EXPECT_EQ(site.call("TV2000L002").completions, 1) << "the portal answered the completion";
+    EXPECT_EQ(by_row.at(2).message,
+              "성공 (확인 필요: 선택 실패/스킵 (select[name=\"act_cat\"]) 외 1건)");
+    EXPECT_TRUE(by_row.at(2).ok);
+    EXPECT_TRUE(site.call("TV3000M003").completed);
+
+    EXPECT_TRUE(logged("[3] 확인 필요: 선택 실패/스킵 (select[name=\"act_cat\"])"));
+    EXPECT_TRUE(logged("[3] 확인 필요: 첨부파일 없음 (#file2): " + missing_file));
+    EXPECT_TRUE(logged("[2] 확인 필요: 완료 후에도 목록에 남아 있음 (tv2000l002)"));
+    EXPECT_TRUE(logged_starting("완료 확인 끝: 목록에 남은 1건 / 3건 ("));
+    const auto lines = log_lines();
+    const auto check =
+        std::find(lines.begin(), lines.end(), "완료 확인 시작: 완료한 3건을 목록에서 확인");
+    ASSERT_NE(check, lines.end());
+    EXPECT_EQ(std::count(check, lines.end(), "리스트 더보기 클릭"), 1)
+        << "the list is loaded once, to its end, for every row at once";
+    EXPECT_EQ(std::count_if(
+                  check, lines.end(),
+                  [](const std::string& line) { return line.starts_with("My Call List 이동"); }),
+              1);
 }

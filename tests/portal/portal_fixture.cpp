@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "browser/cdp.hpp"
 #include "test_support.hpp"
@@ -11,15 +12,18 @@ namespace tavno::testing {
 
 namespace {
 
-// Chromium's crash handler and profile helpers write below HOME and XDG folders.
+// Chromium's crash handler and profile helpers write below HOME and XDG folders. Temporary
+// files, the browsers' profiles among them, go to a folder of this process, so that browsers of
+// other test processes running meanwhile are never counted as ours.
 class QuietHome : public ::testing::Environment {
   public:
     void SetUp() override {
         home_ = std::filesystem::temp_directory_path() /
                 ("tavno-portal-home-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(home_);
+        std::filesystem::create_directories(home_ / "tmp");
         for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
             ::setenv(variable, home_.c_str(), 1);
+        ::setenv("TMPDIR", (home_ / "tmp").c_str(), 1);
     }
     void TearDown() override { std::filesystem::remove_all(home_); }
 
@@ -28,6 +32,11 @@ class QuietHome : public ::testing::Environment {
 };
 
 const auto* const quiet_home = ::testing::AddGlobalTestEnvironment(new QuietHome);
+
+// Where the driver makes each browser's temporary folder, as it names them.
+std::string browser_folder_prefix() {
+    return (std::filesystem::temp_directory_path() / "tavno-cdp-").string();
+}
 
 }  // namespace
 
@@ -73,6 +82,12 @@ std::unique_ptr<TavnoAutomation> PortalFixture::make_automation() {
         });
 }
 
+void PortalFixture::log_in(const ConfigRecord& settings) {
+    automation->prepare_login_page_and_fill_credentials(settings);
+    finish_login_by_hand(*automation);
+    automation->save_session_state();
+}
+
 void PortalFixture::finish_login_by_hand(TavnoAutomation& automation) {
     cdp::Page* page = automation.open_page();
     ASSERT_NE(page, nullptr);
@@ -90,11 +105,47 @@ bool PortalFixture::logged(const std::string& line) const {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+bool PortalFixture::logged_starting(const std::string& start) const {
+    const auto lines = log_lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.starts_with(start); });
+}
+
+bool PortalFixture::wait_for_line(const std::string& start, std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!logged_starting(start)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::map<int, ReportedResult> PortalFixture::latest_results() const {
+    std::map<int, ReportedResult> by_row;
+    for (const ReportedResult& result : results())
+        by_row.insert_or_assign(result.row_index, result);
+    return by_row;
+}
+
 std::vector<ReportedResult> PortalFixture::results() const {
     std::lock_guard lock(mutex_);
     return results_;
 }
 
-int PortalFixture::running_browsers() { return cdp::test::count_processes_with("tavno-cdp-"); }
+int PortalFixture::running_browsers() {
+    return cdp::test::count_processes_with(browser_folder_prefix());
+}
+
+int PortalFixture::browser_profiles_left() {
+    // The browser tests' support keeps its own home folder there, under a longer name.
+    const std::string own_home_prefix = browser_folder_prefix() + "test-";
+    int left = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+        const std::string path = entry.path().string();
+        if (path.starts_with(browser_folder_prefix()) && !path.starts_with(own_home_prefix)) ++left;
+    }
+    return left;
+}
 
 }  // namespace tavno::testing

@@ -2,7 +2,9 @@
 // The automation against the test portal in headless Chromium: every log line and result kept,
 // the session file in a folder of its own.
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,14 +34,27 @@ class PortalFixture : public ::testing::Test {
 
     // Plays the user who finishes the login in the opened browser.
     void finish_login_by_hand(TavnoAutomation& automation);
+    // The login a run needs: the browser opened, the user's part played, the session saved. The
+    // page keeps the time limit of these settings for the runs that follow.
+    void log_in(const ConfigRecord& settings);
+    void log_in() { log_in(config()); }
 
     std::vector<std::string> log_lines() const;
     bool logged(const std::string& line) const;
+    bool logged_starting(const std::string& start) const;
+    // Waits until a line that starts with `start` has been logged.
+    bool wait_for_line(const std::string& start,
+                       std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
     std::vector<ReportedResult> results() const;
+    // The latest result of each row, the row's text as the window would show it.
+    std::map<int, ReportedResult> latest_results() const;
+    // Browsers and their temporary profiles that belong to this test process.
     static int running_browsers();
+    static int browser_profiles_left();
 
     PortalSite site;
     std::unique_ptr<TavnoAutomation> automation;
+    RunControl control;
     std::filesystem::path work_dir;
 
   private:

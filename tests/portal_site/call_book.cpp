@@ -54,16 +54,17 @@ std::optional<BookedCall> CallBook::update(std::size_t no, Change change) {
     std::lock_guard lock(mutex_);
     if (no == 0 || no > calls_.size()) return std::nullopt;
     BookedCall& call = calls_[no - 1];
-    change(call.record);
+    change(call);
     return call;
 }
 
 std::optional<BookedCall> CallBook::note_form_open(std::size_t no) {
-    return update(no, [](CallRecord& record) { ++record.form_opens; });
+    return update(no, [](BookedCall& call) { ++call.record.form_opens; });
 }
 
 std::optional<BookedCall> CallBook::record_save(std::size_t no, Submission submission) {
-    return update(no, [&](CallRecord& record) {
+    return update(no, [&](BookedCall& call) {
+        CallRecord& record = call.record;
         ++record.saves;
         const auto confirmer = submission.fields.find("cus_iden");
         record.confirmer = confirmer == submission.fields.end() ? "" : confirmer->second;
@@ -73,8 +74,10 @@ std::optional<BookedCall> CallBook::record_save(std::size_t no, Submission submi
 }
 
 std::optional<BookedCall> CallBook::record_completion(std::size_t no, Submission submission) {
-    return update(no, [&](CallRecord& record) {
-        record.completed = true;
+    return update(no, [&](BookedCall& call) {
+        CallRecord& record = call.record;
+        ++record.completions;
+        record.completed = !call.setup.complete_leaves_open;
         record.fields = std::move(submission.fields);
         record.files = std::move(submission.files);
     });

@@ -106,6 +106,7 @@ std::string form_variant_classes(const CallSetup& setup) {
     add(setup.save_button_hidden, "save_hidden");
     add(setup.complete_button_hidden, "complete_hidden");
     add(!setup.complete_dialogs, "complete_silent");
+    add(setup.save_hangs, "save_hangs");
     return classes;
 }
 
@@ -222,7 +223,8 @@ void work_report(PortalState& state, const Request& req, Response& res) {
                                {"serial", html_escaped(setup.serial)},
                                {"customer", html_escaped(setup.customer)},
                                {"model", html_escaped(setup.model)},
-                               {"variant_classes", form_variant_classes(setup)}}),
+                               {"variant_classes", form_variant_classes(setup)},
+                               {"missing_option", html_escaped(setup.missing_option)}}),
                     html_type);
 }
 
@@ -231,6 +233,11 @@ void save(PortalState& state, const Request& req, Response& res) {
     const auto call = no ? state.book.record_save(*no, submission_of(req)) : std::nullopt;
     if (!call) return reply(res, 404, {{"error", "없는 콜입니다."}});
     const CallRecord& record = call->record;
+    if (call->setup.save_hangs) {
+        state.tell("저장 " + std::to_string(record.saves) + "회 (응답 없음): " + record.serial);
+        state.hold_until_stopped();
+        return reply(res, 503, {{"error", "포털이 멈췄습니다."}});
+    }
     state.tell("저장 " + std::to_string(record.saves) + "회: " + record.serial +
                " 확인자=" + record.confirmer);
     const auto& limit = call->setup.save_dialogs;
@@ -243,6 +250,7 @@ void complete(PortalState& state, const Request& req, Response& res) {
     const auto call = no ? state.book.record_completion(*no, submission_of(req)) : std::nullopt;
     if (!call) return reply(res, 404, {{"error", "없는 콜입니다."}});
     state.tell("완료: " + call->record.serial + " " + described(call->record));
+    state.count_completion();
     reply(res, 200,
           call->setup.complete_dialogs ? json{{"alert", "완료 처리되었습니다."}} : json::object());
 }
@@ -257,6 +265,30 @@ void PortalState::set_listener(std::function<void(const std::string&)> listener)
 void PortalState::tell(const std::string& line) {
     std::lock_guard lock(listener_mutex_);
     if (listener_) listener_(line);
+}
+
+void PortalState::expire_sessions_after(std::size_t completions) {
+    std::lock_guard lock(expiry_mutex_);
+    session_completions_ = completions;
+}
+
+void PortalState::count_completion() {
+    std::lock_guard lock(expiry_mutex_);
+    ++completions_;
+    if (session_completions_ != 0 && completions_ >= session_completions_) sessions.end_all();
+}
+
+void PortalState::hold_until_stopped() {
+    std::unique_lock lock(hold_mutex_);
+    hold_released_.wait(lock, [this] { return stopping_; });
+}
+
+void PortalState::stop_holding() {
+    {
+        std::lock_guard lock(hold_mutex_);
+        stopping_ = true;
+    }
+    hold_released_.notify_all();
 }
 
 void add_portal_routes(httplib::Server& server, PortalState& state) {

@@ -1,6 +1,8 @@
 #pragma once
 // The portal's addresses and what each of them answers.
 
+#include <condition_variable>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -21,6 +23,14 @@ class PortalState {
     void set_listener(std::function<void(const std::string&)> listener);
     void tell(const std::string& line);
 
+    // Sessions end once this many completions have come in, counted over the site's life.
+    void expire_sessions_after(std::size_t completions);
+    void count_completion();
+
+    // Keeps a request unanswered until the site stops, as a portal that hangs does.
+    void hold_until_stopped();
+    void stop_holding();
+
     const std::filesystem::path site_dir;
     CallBook book;
     SessionGate sessions;
@@ -28,6 +38,14 @@ class PortalState {
   private:
     std::mutex listener_mutex_;
     std::function<void(const std::string&)> listener_;
+
+    std::mutex expiry_mutex_;
+    std::size_t session_completions_ = 0;
+    std::size_t completions_ = 0;
+
+    std::mutex hold_mutex_;
+    std::condition_variable hold_released_;
+    bool stopping_ = false;
 };
 
 void add_portal_routes(httplib::Server& server, PortalState& state);

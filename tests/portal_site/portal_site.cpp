@@ -64,6 +64,8 @@ void PortalSite::start(unsigned short port) {
 
 void PortalSite::stop() {
     if (!server_->thread.joinable()) return;
+    // The server waits for its handlers, so a held request must be let go first.
+    server_->state.stop_holding();
     server_->http.stop();
     server_->thread.join();
 }
@@ -94,6 +96,10 @@ std::vector<LoginRecord> PortalSite::logins() const { return server_->state.book
 
 void PortalSite::set_activity_listener(std::function<void(const std::string&)> listener) {
     server_->state.set_listener(std::move(listener));
+}
+
+void PortalSite::expire_sessions_after(std::size_t completions) {
+    server_->state.expire_sessions_after(completions);
 }
 
 }  // namespace tavno::testing

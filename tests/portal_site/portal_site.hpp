@@ -26,6 +26,10 @@
 //   void set_activity_listener(std::function<void(const std::string&)>)
 //                                          one Korean line per login, save and completion
 //                                          (never a password), called on a server thread
+//   void expire_sessions_after(std::size_t completions)
+//                                          every session ends once this many completions have
+//                                          been received in all (0: never); its pages then go
+//                                          to the login page until the next login
 //
 // The portal it plays (all pages but the login page need the session cookie a login sets):
 //   /app/login.php          GET: the form (input[name="id"], input[name="passwd"]);
@@ -81,6 +85,13 @@ struct CallSetup {
     std::optional<int> save_dialogs{};
     // false: the completion asks nothing and says nothing, though the call is completed.
     bool complete_dialogs = true;
+    // The completion is answered as usual, but the call stays open on "My Call List".
+    bool complete_leaves_open = false;
+    // The save never answers: the page waits for it with its script blocked, as the page of a
+    // portal that hangs does. The request is let go only when the site stops.
+    bool save_hangs = false;
+    // An option value the form's selects lack, e.g. "설치": selecting it finds nothing.
+    std::string missing_option{};
 };
 
 enum class ListLoading { more_button, scroll };
@@ -102,6 +113,7 @@ struct CallRecord {
     std::string serial{};
     int form_opens = 0;  // how often its work report form was served
     int saves = 0;
+    int completions = 0;     // completion requests received
     bool completed = false;  // a completed call leaves "My Call List"
     // The text signature of the latest save: the form's cus_iden; empty before any save.
     std::string confirmer{};
@@ -140,6 +152,7 @@ class PortalSite {
     std::vector<LoginRecord> logins() const;
 
     void set_activity_listener(std::function<void(const std::string&)> listener);
+    void expire_sessions_after(std::size_t completions);
 
   private:
     struct Server;

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+#include <future>
+#include <mutex>
+
 #include <nlohmann/json.hpp>
 
 using namespace tavno::testing;
@@ -171,13 +175,67 @@ TEST_F(PortalSiteTest, SavesAndTheCompletionAreRecordedAndAnswered) {
     EXPECT_THAT(client.Get("/app/call_list.php", {{"Cookie", cookie}})->body, HasSubstr("완료"));
 }
 
+TEST_F(PortalSiteTest, ACompletionMayLeaveItsCallOpenAndSessionsEndAfterSomeCompletions) {
+    site.add_call({.serial = "OPEN0001", .complete_leaves_open = true});
+    site.add_call({.serial = "SHUT0002"});
+    site.expire_sessions_after(2);
+    const std::string cookie = sign_in();
+    const auto complete = [&](int no) {
+        return client.Post("/app/work_report_complete.php?no=" + std::to_string(no),
+                           {{"Cookie", cookie}},
+                           httplib::MultipartFormDataItems{{"handle", "", "", ""}});
+    };
+
+    EXPECT_EQ(json::parse(complete(1)->body), json({{"alert", "완료 처리되었습니다."}}));
+    EXPECT_EQ(site.call("OPEN0001").completions, 1);
+    EXPECT_FALSE(site.call("OPEN0001").completed);
+    EXPECT_THAT(open_serials(cookie, 0), ElementsAre("OPEN0001", "SHUT0002"));
+
+    EXPECT_EQ(complete(2)->status, 200) << "the completion that ends the sessions is answered";
+    EXPECT_TRUE(site.call("SHUT0002").completed);
+    const auto list = client.Get("/app/call_list_my.php", {{"Cookie", cookie}});
+    EXPECT_EQ(list->status, 302);
+    EXPECT_EQ(list->get_header_value("Location"), "/app/login.php?prev=/app/call_list_my.php");
+    EXPECT_EQ(client.Get("/app/call_list_my.php", {{"Cookie", sign_in()}})->status, 200)
+        << "a new login opens the portal again";
+}
+
+TEST_F(PortalSiteTest, AHangingSaveIsAnsweredOnlyWhenTheSiteStops) {
+    site.add_call({.serial = "HANGS001", .save_hangs = true});
+    std::vector<std::string> activity;
+    std::mutex activity_mutex;
+    site.set_activity_listener([&](const std::string& line) {
+        std::lock_guard lock(activity_mutex);
+        activity.push_back(line);
+    });
+    const std::string cookie = sign_in();
+    auto answer = std::async(std::launch::async, [&] {
+        httplib::Client own(site.base_url());
+        return own.Post("/app/work_report_save.php?no=1", {{"Cookie", cookie}},
+                        httplib::MultipartFormDataItems{{"cus_iden", "홍길동", "", ""}});
+    });
+    EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    EXPECT_EQ(site.call("HANGS001").saves, 1) << "received, never answered";
+
+    site.stop();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    const auto res = answer.get();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 503);
+    std::lock_guard lock(activity_mutex);
+    EXPECT_THAT(activity, ElementsAre("로그인: tech01", "저장 1회 (응답 없음): HANGS001"));
+}
+
 TEST_F(PortalSiteTest, EachFormVariantMarksThePage) {
     const std::pair<CallSetup, std::string> cases[] = {
-        {{.serial = "PLAIN001"}, "<body class=\"\">"},
-        {{.serial = "VALUES01", .option_values_only = true}, "<body class=\"option_values_only\">"},
+        {{.serial = "PLAIN001"}, "<body class=\"\" data-missing-option=\"\">"},
+        {{.serial = "VALUES01", .option_values_only = true}, "<body class=\"option_values_only\""},
         {{.serial = "HIDDEN01", .save_button_hidden = true, .complete_button_hidden = true},
-         "<body class=\"save_hidden complete_hidden\">"},
-        {{.serial = "SILENT01", .complete_dialogs = false}, "<body class=\"complete_silent\">"},
+         "<body class=\"save_hidden complete_hidden\""},
+        {{.serial = "SILENT01", .complete_dialogs = false}, "<body class=\"complete_silent\""},
+        {{.serial = "HANGS001", .save_hangs = true}, "<body class=\"save_hangs\""},
+        {{.serial = "NOINST01", .missing_option = "설치"},
+         "<body class=\"\" data-missing-option=\"설치\">"},
     };
     for (const auto& [setup, body] : cases) site.add_call(setup);
     const std::string cookie = sign_in();

@@ -44,4 +44,9 @@ bool SessionGate::admits(std::string_view cookie_header) const {
     return false;
 }
 
+void SessionGate::end_all() {
+    std::lock_guard lock(mutex_);
+    tokens_.clear();
+}
+
 }  // namespace tavno::testing

@@ -16,6 +16,8 @@ class SessionGate {
     std::string open_session();
     // Whether a request's Cookie header carries a token this gate handed out.
     bool admits(std::string_view cookie_header) const;
+    // Every session handed out so far ends; a new login opens a new one.
+    void end_all();
 
   private:
     mutable std::mutex mutex_;

@@ -1,5 +1,6 @@
 // Serves the test portal by hand, with a few calls to close, until Ctrl+C.
-//     tavno-portal-site [port]
+//     tavno-portal-site [port] [--expire-after N]
+// --expire-after N: every session ends after N completions, as an expired portal login does.
 
 #include <csignal>
 #include <cstdlib>
@@ -60,9 +61,22 @@ int main(int argc, char** argv) {
         std::lock_guard lock(out);
         std::cout << line << std::endl;
     });
-    const unsigned long port = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 0;
-    if (port > 65535) {
-        std::cerr << "usage: tavno-portal-site [port]\n";
+    unsigned long port = 0;
+    bool usable = true;
+    for (int i = 1; i < argc && usable; ++i) {
+        const std::string arg = argv[i];
+        char* end = nullptr;
+        if (arg == "--expire-after" && i + 1 < argc) {
+            const unsigned long completions = std::strtoul(argv[++i], &end, 10);
+            usable = *end == '\0' && completions > 0;
+            site.expire_sessions_after(completions);
+        } else {
+            port = std::strtoul(arg.c_str(), &end, 10);
+            usable = *end == '\0' && port <= 65535;
+        }
+    }
+    if (!usable) {
+        std::cerr << "usage: tavno-portal-site [port] [--expire-after N]\n";
         return 2;
     }
     try {

@@ -129,6 +129,23 @@ class AppFixture : public ::testing::Test {
         return nullptr;
     }
 
+    // Clicks a cell of the table, which opens its editor where the column can be edited.
+    void click_cell(int row, int column) {
+        const QModelIndex index = table()->model()->index(row, column);
+        table()->scrollTo(index);
+        const QPoint centre = table()->visualRect(index).center();
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, centre);
+        QCoreApplication::processEvents();
+    }
+
+    void type_into_editor(const QString& text, Qt::Key finish) {
+        QLineEdit* editor = open_editor();
+        ASSERT_NE(editor, nullptr);
+        type_text(editor, text);
+        QTest::keyClick(editor, finish);
+        QCoreApplication::processEvents();
+    }
+
     // Replaces the job list the way a user can: by loading a settings file that holds the rows.
     void set_jobs(const std::vector<JobRecord>& rows) {
         const auto file = temp / ("jobs-" + std::to_string(++files_) + ".json");

@@ -20,22 +20,6 @@ class CellEditing : public AppFixture {
         set_jobs(rows);
     }
 
-    void click_cell(int row, int column) {
-        const QModelIndex index = table()->model()->index(row, column);
-        table()->scrollTo(index);
-        const QPoint centre = table()->visualRect(index).center();
-        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, centre);
-        QCoreApplication::processEvents();
-    }
-
-    void type_into_editor(const QString& text, Qt::Key finish) {
-        QLineEdit* editor = open_editor();
-        ASSERT_NE(editor, nullptr);
-        type_text(editor, text);
-        QTest::keyClick(editor, finish);
-        QCoreApplication::processEvents();
-    }
-
     QRect cell_box(int row, int column) const {
         return table()->visualRect(table()->model()->index(row, column));
     }

@@ -9,7 +9,7 @@
 namespace tavno::testing {
 
 struct ShownBox {
-    QString kind;  // "warning" or "error"
+    QString kind;  // "warning", "error" or "question"
     QString title;
     QString text;
 };
@@ -19,12 +19,21 @@ class ScriptedPrompts : public Prompts {
     std::vector<ShownBox> boxes;
     std::deque<std::optional<QString>> file_answers;  // nullopt: the dialog was cancelled
     std::deque<QStringList> files_answers;
+    // Unscripted questions are answered no.
+    std::deque<bool> question_answers;
 
     void warning(const QString& title, const QString& text) override {
         boxes.push_back({QStringLiteral("warning"), title, text});
     }
     void error(const QString& title, const QString& text) override {
         boxes.push_back({QStringLiteral("error"), title, text});
+    }
+    bool question(const QString& title, const QString& text) override {
+        boxes.push_back({QStringLiteral("question"), title, text});
+        if (question_answers.empty()) return false;
+        const bool answer = question_answers.front();
+        question_answers.pop_front();
+        return answer;
     }
     std::optional<QString> open_file(const QString&, const QString&) override {
         return next_file();

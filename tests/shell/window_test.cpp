@@ -29,15 +29,29 @@ TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
 
     QStringList frames;
     for (auto* box : root->findChildren<QGroupBox*>()) frames << box->title();
-    EXPECT_EQ(frames,
-              (QStringList{"로그인 / 실행 설정", "작업 목록 (리스트에서 직접 입력/수정)", "로그"}));
+    EXPECT_EQ(frames, (QStringList{"로그인 / 실행 설정", "작업 목록 (리스트에서 직접 입력/수정)",
+                                   "실행", "로그"}));
 
-    EXPECT_EQ(texts_of_buttons(root.get()),
-              (QStringList{"로그인(아이디/비번만 입력)", "스타트", "계정 저장", "계정 불러오기",
-                           "설정 저장", "설정 불러오기", "세션 종료", "로그인 세션 저장",
-                           "TXT 시리얼 불러오기", "엑셀 불러오기", "첨부파일3 PDF 선택",
-                           "빈 행 추가", "선택 행 삭제", "선택 행 복사", "엑셀 샘플 다운로드",
-                           "시간 자동분배 적용", "확인자 전체 적용", "미터확인", "예방점검"}));
+    EXPECT_EQ(texts_of_buttons(root.get()), (QStringList{"로그인(아이디/비번만 입력)",
+                                                         "스타트",
+                                                         "계정 저장",
+                                                         "계정 불러오기",
+                                                         "설정 저장",
+                                                         "설정 불러오기",
+                                                         "세션 종료",
+                                                         "로그인 세션 저장",
+                                                         "TXT 시리얼 불러오기",
+                                                         "엑셀 불러오기",
+                                                         "첨부파일3 PDF 선택",
+                                                         "빈 행 추가",
+                                                         "선택 행 삭제",
+                                                         "선택 행 복사",
+                                                         "엑셀 샘플 다운로드",
+                                                         "시간 자동분배 적용",
+                                                         "확인자 전체 적용",
+                                                         "미터확인",
+                                                         "예방점검",
+                                                         "중지"}));
 
     QStringList labels;
     for (auto* label : root->findChildren<QLabel*>()) labels << label->text();
@@ -118,25 +132,28 @@ TEST_F(MainWindow, RefreshKeepsTheSelectedPositionWhenItStillExists) {
 }
 
 TEST_F(MainWindow, ExtraHeightGoesEquallyToTheJobListAndTheLog) {
+    // Settings, job list, run, log.
     const auto heights = [&] {
         std::vector<int> bands;
         for (auto* box : root->findChildren<QGroupBox*>()) bands.push_back(box->height());
         return bands;
     };
     const std::vector<int> start = heights();
-    ASSERT_EQ(start.size(), 3u);
+    ASSERT_EQ(start.size(), 4u);
     // The smaller of the two growing bands takes the extra height until they are alike...
     root->resize(1200, 1500);
-    ASSERT_TRUE(wait_until([&] { return std::abs(heights()[1] - heights()[2]) <= 1; }));
+    ASSERT_TRUE(wait_until([&] { return std::abs(heights()[1] - heights()[3]) <= 1; }));
     const std::vector<int> alike = heights();
     EXPECT_EQ(alike[0], start[0]) << "the settings keep their height";
+    EXPECT_EQ(alike[2], start[2]) << "the run band keeps its height";
     // ...and from then on both grow by the same amount.
     root->resize(1200, 1700);
     ASSERT_TRUE(wait_until([&] { return heights() != alike; }));
     const std::vector<int> grown = heights();
     EXPECT_EQ(grown[0], start[0]);
-    EXPECT_EQ(grown[1] - alike[1] + grown[2] - alike[2], 200);
-    EXPECT_NEAR(grown[1] - alike[1], grown[2] - alike[2], 1);
+    EXPECT_EQ(grown[2], start[2]);
+    EXPECT_EQ(grown[1] - alike[1] + grown[3] - alike[3], 200);
+    EXPECT_NEAR(grown[1] - alike[1], grown[3] - alike[3], 1);
 }
 
 TEST_F(MainWindow, LogPaneUsesAMonospaceFaceAndIsReadOnly) {

@@ -13,6 +13,13 @@
         }
     }
 
+    const missing = document.body.dataset.missingOption;
+    if (missing) {
+        for (const option of form.querySelectorAll('select option')) {
+            if (option.value === missing) option.remove();
+        }
+    }
+
     const minutes = (text) => {
         const match = /^(\d{1,2}):(\d{2})$/.exec(text.trim());
         return match ? Number(match[1]) * 60 + Number(match[2]) : null;
@@ -46,7 +53,20 @@
         return null;
     };
 
+    // A portal that hangs: the page waits for a save that never answers, and nothing else on it
+    // runs meanwhile.
+    const sendAndHang = () => {
+        const request = new XMLHttpRequest();
+        request.open('POST', `/app/work_report_save.php?no=${form.dataset.callNo}`, false);
+        try {
+            request.send(new FormData(form));
+        } catch (error) {
+            status.textContent = `전송 실패 (${error})`;
+        }
+    };
+
     document.getElementById('btn_submit').addEventListener('click', async () => {
+        if (document.body.classList.contains('save_hangs')) return sendAndHang();
         const answer = await send('save');
         if (answer && answer.alert) alert(answer.alert);
     });

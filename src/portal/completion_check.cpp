@@ -1,0 +1,115 @@
+// After the last row: a completion dialog says the portal answered, not that the call was closed.
+// The list is loaded once and every completed row whose call still offers "Start Work" is turned
+// into a row to check by hand.
+
+#include <chrono>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "browser/cdp.hpp"
+#include "portal/call_cards.hpp"
+#include "portal/record_members.hpp"
+#include "portal/run_interruptions.hpp"
+#include "portal/tavno_automation.hpp"
+
+namespace tavno {
+
+namespace {
+
+constexpr const char* kStillListed = "확인 필요: 완료 후에도 목록에 남아 있음";
+constexpr const char* kUnchecked = "성공 (확인 필요: 완료 확인 실패)";
+
+// Every shown card that offers "Start Work" in itself, its parent or its grandparent (where the
+// search would press it), with its kind and rendered text. Names are matched as the driver's role
+// query matches them: white space folded, case ignored, contained.
+constexpr const char* kOpenCardsScript = R"(() => {
+  const fold = (text) => (text || '').replace(/\s+/g, ' ').trim().toLowerCase();
+  const controls = 'a[href], button, [role="link"], [role="button"]';
+  const offersStartWork = (scope) => !!scope && [...scope.querySelectorAll(controls)].some(
+      (el) => fold(el.getAttribute('aria-label') || el.innerText).includes('start work'));
+  const shown = (el) => {
+    const box = el.getBoundingClientRect();
+    return box.width > 0 && box.height > 0 && getComputedStyle(el).visibility !== 'hidden';
+  };
+  const cards = [];
+  for (const kind of ['dl', 'tr', 'li', 'article']) {
+    for (const card of document.querySelectorAll(kind)) {
+      const parent = card.parentElement;
+      const grandparent = parent && parent.parentElement;
+      if (shown(card) &&
+          (offersStartWork(card) || offersStartWork(parent) || offersStartWork(grandparent)))
+        cards.push({kind, text: card.innerText});
+    }
+  }
+  return cards;
+})";
+
+std::string seconds_since(std::chrono::steady_clock::time_point start) {
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", taken.count());
+    return text;
+}
+
+}  // namespace
+
+void TavnoAutomation::check_completed_rows(const ConfigRecord& config,
+                                           const std::vector<CompletedRow>& completed) {
+    if (completed.empty()) return;
+    const auto started = std::chrono::steady_clock::now();
+    const std::string count = std::to_string(completed.size());
+    log("완료 확인 시작: 완료한 " + count + "건을 목록에서 확인");
+
+    // A row whose call could not be looked up keeps its success only with a word of caution.
+    const auto leave_unchecked = [&](const std::string& why) {
+        log("완료 확인 실패: " + why);
+        for (const CompletedRow& row : completed)
+            if (!row.flagged) report_job_result(row.row_index, true, kUnchecked);
+    };
+    std::set<std::string> open;
+    try {
+        open = open_serials_on_list(config);
+    } catch (const SessionExpired& e) {
+        leave_unchecked(e.what());
+        throw;
+    } catch (const std::exception& e) {
+        // Once the window asked to end the run, any failure (the browser it ended) is that.
+        if (!abort_requested()) return leave_unchecked(e.what());
+        leave_unchecked(RunAborted().what());
+        throw RunAborted();
+    }
+
+    int still_listed = 0;
+    for (const CompletedRow& row : completed) {
+        if (!open.contains(call_cards::upper(row.serial))) continue;
+        ++still_listed;
+        log("[" + std::to_string(row.row_index + 1) + "] " + kStillListed + " (" + row.serial +
+            ")");
+        report_job_result(row.row_index, false, kStillListed);
+    }
+    log("완료 확인 끝: 목록에 남은 " + std::to_string(still_listed) + "건 / " + count + "건 (" +
+        seconds_since(started) + "초)");
+}
+
+std::set<std::string> TavnoAutomation::open_serials_on_list(const ConfigRecord& config) {
+    cdp::Page& p = current_page();
+    const std::string call_list_url = text_member_or_default(config, "call_list_url");
+    p.goto_url(call_list_url);
+    log("My Call List 이동: " + call_list_url);
+    ensure_session_alive();
+    if (!load_whole_list()) throw std::runtime_error("목록 끝까지 불러오지 못함");
+
+    std::set<std::string> open;
+    const nlohmann::ordered_json cards = p.evaluate(kOpenCardsScript);
+    if (!cards.is_array()) throw std::runtime_error("목록 카드를 읽지 못함");
+    for (const auto& card : cards) {
+        const std::string kind = card.value("kind", "");
+        const std::string text = card.value("text", "");
+        for (std::string& serial : call_cards::serials_of(kind, call_cards::upper(text)))
+            open.insert(std::move(serial));
+    }
+    return open;
+}
+
+}  // namespace tavno

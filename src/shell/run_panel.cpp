@@ -1,0 +1,102 @@
+#include "shell/run_panel.hpp"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace tavno {
+
+namespace {
+
+const QString kStop = QStringLiteral("중지");
+const QString kStopping = QStringLiteral("중지 중…");
+
+QString count_text(int done, int rows) { return QStringLiteral("%1/%2건").arg(done).arg(rows); }
+
+}  // namespace
+
+RunPanel::RunPanel(QWidget* parent)
+    : QGroupBox(QStringLiteral("실행"), parent),
+      progress_(new QProgressBar),
+      status_(new QLabel(QStringLiteral("실행 중인 작업 없음"))),
+      stop_(new QPushButton(kStop)) {
+    // A single line: the job list and the log share the window's height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(8);
+    progress_->setObjectName(QStringLiteral("run_progress"));
+    progress_->setFixedWidth(240);
+    status_->setObjectName(QStringLiteral("run_status"));
+    row->addWidget(progress_);
+    row->addWidget(status_, 1);
+    row->addWidget(stop_);
+    connect(stop_, &QPushButton::clicked, this, &RunPanel::stop_clicked);
+    show_count(0, 0);
+    stop_->setEnabled(false);
+}
+
+void RunPanel::show_run(RunState state, int done, int rows) {
+    show_count(done, rows);
+    switch (state) {
+        case RunState::queued:
+            status_->setText(
+                QStringLiteral("실행 대기 중: 앞의 브라우저 작업이 끝나면 시작합니다"));
+            break;
+        case RunState::running:
+            status_->setText(QStringLiteral("실행 중: ") + count_text(done, rows));
+            break;
+        case RunState::stopping:
+            status_->setText(QStringLiteral("중지 요청됨: 진행 중인 행을 마치는 중 (") +
+                             count_text(done, rows) + QLatin1Char(')'));
+            break;
+        case RunState::idle:
+            break;
+    }
+    stop_->setText(state == RunState::stopping ? kStopping : kStop);
+    stop_->setEnabled(state == RunState::queued || state == RunState::running);
+}
+
+void RunPanel::show_closing() {
+    status_->setText(QStringLiteral("종료 중: 진행 중인 단계를 끊고 브라우저를 닫습니다"));
+    stop_->setText(kStopping);
+    stop_->setEnabled(false);
+}
+
+void RunPanel::show_ended(std::optional<RunEnd> end, int done, int rows) {
+    show_count(done, rows);
+    QString text = QStringLiteral("시작하지 못함: 로그를 확인하세요");
+    if (end) {
+        switch (*end) {
+            case RunEnd::finished:
+                text = QStringLiteral("완료: ") + count_text(done, rows);
+                break;
+            case RunEnd::stopped:
+                text = QStringLiteral("중지됨: %1, 남은 %2건은 실행하지 않음")
+                           .arg(count_text(done, rows))
+                           .arg(rows - done);
+                break;
+            case RunEnd::aborted:
+                text = QStringLiteral("중단됨: ") + count_text(done, rows);
+                break;
+            case RunEnd::session_expired:
+                text = QStringLiteral("로그인 세션 만료로 멈춤: ") + count_text(done, rows);
+                break;
+        }
+    }
+    status_->setText(text);
+    stop_->setText(kStop);
+    stop_->setEnabled(false);
+}
+
+void RunPanel::show_count(int done, int rows) {
+    // An empty bar before the first run, rather than a busy indicator.
+    progress_->setRange(0, std::max(rows, 1));
+    progress_->setValue(std::min(done, std::max(rows, 1)));
+    progress_->setFormat(rows > 0 ? QStringLiteral("%v/%m") : QString());
+}
+
+}  // namespace tavno

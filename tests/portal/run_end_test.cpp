@@ -1,0 +1,109 @@
+// How a run ends before its last row: stopped by the user after a row, cut short while the page
+// hangs, or sent back to the portal's login form.
+
+#include <chrono>
+#include <future>
+
+#include "portal_fixture.hpp"
+
+using namespace tavno;
+using namespace tavno::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<JobRecord> rows_for(std::initializer_list<const char*> serials) {
+    std::vector<JobRecord> rows;
+    for (const char* serial : serials) rows.push_back({{"serial_no", serial}});
+    return rows;
+}
+
+}  // namespace
+
+class EarlyEnd : public PortalFixture {
+  protected:
+    std::future<RunEnd> start_run(std::vector<JobRecord> rows) {
+        return std::async(std::launch::async, [this, rows = std::move(rows)] {
+            return automation->process_jobs(config(), rows, control);
+        });
+    }
+};
+
+TEST_F(EarlyEnd, StopLetsTheRowInProgressFinishAndRunsNoOther) {
+    for (const char* serial : {"TV1000S001", "TV2000S002", "TV3000S003", "TV4000S004"})
+        site.add_call({.serial = serial});
+    log_in();
+
+    auto run = start_run(rows_for({"TV1000S001", "TV2000S002", "TV3000S003", "TV4000S004"}));
+    ASSERT_TRUE(wait_for_line("[2] 작업 시작: TV2000S002"));
+    control.request_stop();
+    ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
+
+    EXPECT_EQ(run.get(), RunEnd::stopped);
+    const auto by_row = latest_results();
+    ASSERT_EQ(by_row.size(), 2u) << "rows 3 and 4 get no result";
+    EXPECT_EQ(by_row.at(0).message, "성공");
+    EXPECT_EQ(by_row.at(1).message, "성공") << "the row in progress is finished";
+    EXPECT_TRUE(site.call("TV2000S002").completed);
+    for (const char* untouched : {"TV3000S003", "TV4000S004"})
+        EXPECT_EQ(site.call(untouched).form_opens, 0) << untouched;
+    EXPECT_EQ(log_lines().back(), "작업 중지: 남은 2건은 실행하지 않음");
+    EXPECT_NE(automation->open_page(), nullptr) << "the browser stays open, as after any run";
+}
+
+TEST_F(EarlyEnd, AbortDuringASaveThatNeverAnswersEndsOnceTheWindowKillsTheBrowser) {
+    site.add_call({.serial = "TV1000H001", .save_hangs = true});
+    site.add_call({.serial = "TV2000H002"});
+    log_in();
+
+    auto run = start_run(
+        {{{"serial_no", "TV1000H001"}, {"confirmer", "김철수"}}, {{"serial_no", "TV2000H002"}}});
+    ASSERT_TRUE(wait_for_line("고객서명 확인(저장) 버튼 클릭 시도(1/2)"));
+    control.request_abort();
+    // The page hangs inside the save, where no step boundary comes: the run keeps the session.
+    EXPECT_FALSE(automation->shutdown_within(500ms));
+    EXPECT_EQ(run.wait_for(0s), std::future_status::timeout);
+
+    const auto killed = std::chrono::steady_clock::now();
+    automation->kill_browser_now();
+    ASSERT_EQ(run.wait_for(5s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, 2s) << "pending calls fail at once";
+    EXPECT_EQ(run.get(), RunEnd::aborted);
+    EXPECT_TRUE(automation->shutdown_within(2s));
+
+    const auto by_row = latest_results();
+    ASSERT_EQ(by_row.size(), 1u);
+    EXPECT_EQ(by_row.at(0).message, "실패: 사용자가 중지함");
+    EXPECT_FALSE(by_row.at(0).ok);
+    EXPECT_TRUE(logged("작업 중지(사용자가 중지함): 남은 1건은 실행하지 않음"));
+    EXPECT_EQ(site.call("TV2000H002").form_opens, 0);
+    EXPECT_EQ(running_browsers(), 0);
+    EXPECT_EQ(browser_profiles_left(), 0);
+}
+
+TEST_F(EarlyEnd, AnExpiredSessionEndsTheRunAtTheRowThatMeetsTheLoginForm) {
+    for (const char* serial : {"TV1000E001", "TV2000E002", "TV3000E003", "TV4000E004"})
+        site.add_call({.serial = serial});
+    site.expire_sessions_after(2);
+    log_in();
+
+    EXPECT_EQ(
+        automation->process_jobs(
+            config(), rows_for({"TV1000E001", "TV2000E002", "TV3000E003", "TV4000E004"}), control),
+        RunEnd::session_expired);
+    auto by_row = latest_results();
+    ASSERT_EQ(by_row.size(), 3u) << "row 4 gets no result";
+    EXPECT_EQ(by_row.at(0).message, "성공");
+    EXPECT_EQ(by_row.at(1).message, "성공");
+    EXPECT_EQ(by_row.at(2).message, "실패: 로그인 세션 만료");
+    EXPECT_TRUE(logged("[3] 실패: 로그인 세션 만료"));
+    EXPECT_EQ(log_lines().back(), "작업 중지(로그인 세션 만료): 남은 1건은 실행하지 않음");
+    EXPECT_EQ(site.call("TV3000E003").form_opens, 0);
+
+    // The next run meets the login form as soon as it opens the list.
+    EXPECT_EQ(automation->process_jobs(config(), rows_for({"TV4000E004"}), control),
+              RunEnd::session_expired);
+    EXPECT_EQ(results().size(), 3u);
+    EXPECT_EQ(log_lines().back(), "작업 중지(로그인 세션 만료): 남은 1건은 실행하지 않음");
+    EXPECT_EQ(site.call("TV4000E004").form_opens, 0);
+}
