@@ -1,0 +1,32 @@
+#pragma once
+// What a run tells of its rows as they happen, beyond their results: the run's record on disk
+// is written from these calls. Called on the run's thread in row order, each before the run goes
+// on; row numbers are the run's own (0-based index into the jobs the run was given).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavno {
+
+struct RowOutcome {
+    int row_index = 0;
+    std::string serial;
+    std::string result;                 // the text the row's result shows
+    std::vector<std::string> warnings;  // the steps a "확인 필요" names, one each
+    double seconds = 0;
+    // The page as it stood when the row failed or needed checking (PNG; the HTML beside it).
+    std::optional<std::filesystem::path> evidence;
+};
+
+class RunObserver {
+  public:
+    virtual ~RunObserver() = default;
+    virtual void row_started(int row_index, const std::string& serial) = 0;
+    virtual void row_finished(const RowOutcome& outcome) = 0;
+    // Where the pages of rows that fail or need checking are kept; none are kept when empty.
+    virtual std::filesystem::path evidence_folder() const = 0;
+};
+
+}  // namespace tavno

@@ -1,0 +1,87 @@
+#pragma once
+// The record of one run on disk, so that a crash or a power cut never leaves the technician
+// guessing which calls were completed: tavno_runs/<YYYYMMDD-HHMMSS>/ beside the session file,
+// owner-only (it holds customer names and page captures), with
+//   run.jsonl  one JSON object per line, each flushed and synced before the run goes on;
+//   log.txt    the run's log lines as the log pane shows them;
+//   the pages (PNG, HTML) of the rows that failed or need checking.
+// Paths are UTF-8 std::filesystem paths. Failures throw std::runtime_error with a Korean text.
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jobs/config_record.hpp"
+#include "jobs/job_record.hpp"
+
+namespace tavno::storage {
+
+// <working folder>/tavno_runs.
+std::filesystem::path runs_root(const std::filesystem::path& working_folder);
+
+// A new folder <root>/<YYYYMMDD-HHMMSS> (local time of `start`; "-2", "-3", … for a second run in
+// the same second), 0700 like the root it creates when missing.
+std::filesystem::path create_run_folder(const std::filesystem::path& root,
+                                        std::chrono::system_clock::time_point start);
+
+// The newest run folder under root, if any.
+std::optional<std::filesystem::path> newest_run_folder(const std::filesystem::path& root);
+
+// run.jsonl of one run, written from the run's thread. Row numbers are the table's (0-based),
+// not the run's: a run of the failed rows only takes some of the table.
+class RunJournal {
+  public:
+    // Creates run.jsonl (0600) in `folder`.
+    explicit RunJournal(const std::filesystem::path& folder);
+
+    // The whole table as it stands at the start (results of earlier runs included), which of
+    // its rows this run takes, and the settings without the password.
+    void run_started(const ConfigRecord& settings, const std::vector<JobRecord>& table,
+                     const std::vector<std::size_t>& run_rows);
+    void row_started(std::size_t table_row, const std::string& serial);
+    void row_finished(std::size_t table_row, const std::string& serial, const std::string& result,
+                      const std::vector<std::string>& warnings, double seconds);
+    // How the run ended: "finished", "stopped", "aborted", "session_expired", or "failed" with
+    // the reason the run could not go on.
+    void run_ended(const std::string& how, const std::string& reason = {});
+
+  private:
+    void write_line(const std::string& line);
+
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+// log.txt of one run (0600), appended to as the window shows the lines.
+class RunLogFile {
+  public:
+    explicit RunLogFile(const std::filesystem::path& folder);
+    void append(const std::string& lines);
+
+  private:
+    std::ofstream out_;
+};
+
+// The result given to a row the run had started and never reported on: it may or may not have
+// been completed on the portal, so it is never run again without the user looking.
+inline constexpr const char* kInterruptedRowResult = "확인 필요: 지난 실행이 이 행에서 중단됨";
+
+// A run whose journal has no end record: the table as it stood, with the results the run
+// recorded (a torn last line is ignored) and the interrupted row marked.
+struct UnfinishedRun {
+    std::filesystem::path folder;
+    std::vector<JobRecord> table;
+    std::size_t run_rows = 0;   // rows the run was to take
+    std::size_t rows_done = 0;  // of those, rows with a recorded result
+};
+
+// The newest run under root when its journal has no end and was not marked seen.
+std::optional<UnfinishedRun> find_unfinished_run(const std::filesystem::path& root);
+// The user has answered the question about this run: it is not asked again.
+void mark_run_seen(const std::filesystem::path& folder);
+
+}  // namespace tavno::storage
