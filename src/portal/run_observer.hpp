@@ -25,8 +25,10 @@ class RunObserver {
     virtual ~RunObserver() = default;
     virtual void row_started(int row_index, const std::string& serial) = 0;
     virtual void row_finished(const RowOutcome& outcome) = 0;
-    // Where the pages of rows that fail or need checking are kept; none are kept when empty.
-    virtual std::filesystem::path evidence_folder() const = 0;
+    // Where the page of a row that failed or needs checking is kept: the PNG's path, the HTML
+    // beside it with ".html"; none is kept when absent.
+    virtual std::optional<std::filesystem::path> evidence_path(int row_index,
+                                                               const std::string& serial) const = 0;
 };
 
 }  // namespace tavno

@@ -31,6 +31,11 @@ std::filesystem::path create_run_folder(const std::filesystem::path& root,
 // The newest run folder under root, if any.
 std::optional<std::filesystem::path> newest_run_folder(const std::filesystem::path& root);
 
+// The PNG path for the page of a table row that failed, in the run's folder: named after the row
+// number and the serial, the serial reduced to characters safe in any file name.
+std::filesystem::path evidence_path(const std::filesystem::path& folder, std::size_t table_row,
+                                    const std::string& serial);
+
 // run.jsonl of one run, written from the run's thread. Row numbers are the table's (0-based),
 // not the run's: a run of the failed rows only takes some of the table.
 class RunJournal {
