@@ -10,7 +10,8 @@ class QSocketNotifier;
 namespace tavno {
 
 // While it lives, SIGTERM, SIGINT and SIGHUP no longer end the process; each arrives instead as
-// requested() on the thread that made the object, from its event loop. The handler only writes
+// requested() on the thread that made the object, from its event loop. A signal that was ignored
+// when the object was made stays ignored. The handler only writes
 // a byte to a socket, which is all a signal handler may safely do; the rest happens in the loop.
 // One object at a time per process; on Windows, where these signals do not reach a windowed
 // program, it does nothing.
