@@ -174,6 +174,25 @@ TEST_F(Commands, AnUnreadableSettingIsRefusedBeforeAnythingChanges) {
     EXPECT_FALSE(std::filesystem::exists(settings_file));
 }
 
+TEST_F(Commands, ABrokenAccountFileAtStartIsALogLine) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(temp);
+    std::ofstream(temp / std::string(CREDENTIALS_STORE_FILE))
+        << "{\"login_id\": " << std::string(20000, '[') << std::string(20000, ']') << "}";
+    app.reset();
+    root.reset();
+    SetUpWindowOnly();
+    std::filesystem::current_path(previous);
+
+    app->_drain_logs();
+    EXPECT_TRUE(prompts->boxes.empty());
+    EXPECT_TRUE(log_messages().contains(
+        QStringLiteral("계정 자동 불러오기 실패: JSON의 중첩이 64단계를 넘습니다. 손상되었거나 "
+                       "악의적으로 만든 파일일 수 있습니다.")))
+        << log_messages().join('\n').toStdString();
+    EXPECT_EQ(field("login_id")->text(), QString());
+}
+
 TEST_F(Commands, StartClearsEveryResultAndQueuesTheRun) {
     set_jobs({{{"serial_no", "A0000001"}, {"result_msg", "성공"}},
               {{"serial_no", "B0000002"}, {"result_msg", "실패"}}});
