@@ -37,6 +37,8 @@ void App::on_start() {
     unless_refused([&] {
         if (jobs_.empty())
             throw Refusal(Refusal::Kind::warning, "작업 없음", "작업 목록이 비어 있습니다.");
+        // Taken before the results are cleared: a refused start changes nothing.
+        const ConfigRecord config = _get_config();
         _destroy_editor();
         for (size_t i = 0; i < jobs_.size(); ++i) {
             JobRecord row = _normalize_job(jobs_[i]);
@@ -45,7 +47,6 @@ void App::on_start() {
         }
         _refresh_jobs_tree();
 
-        const ConfigRecord config = _get_config();
         std::vector<JobResultQueue::RunRow> rows;
         for (size_t i = 0; i < jobs_.size(); ++i)
             rows.push_back({jobs_.id_at(i), trimmed(value_text(jobs_[i]["serial_no"]))});
