@@ -86,9 +86,14 @@ struct PageState : std::enable_shared_from_this<PageState> {
 
     Json call(const std::string& method, Json params, Clock::time_point deadline);
     Json call(const std::string& method, Json params = Json::object());
+    std::vector<Json> call_all(const std::vector<Connection::Command>& commands,
+                               Clock::time_point deadline);
     void post(const std::string& method, Json params);
     bool pump_until(Clock::time_point deadline, const std::function<bool()>& pred);
     void wait(int ms);
+    // A wait that ends early once `done` holds, tested after every event the page handles; true
+    // when it did.
+    bool wait_until(int ms, const std::function<bool()>& done);
     void slow_mo();
 
     void goto_url(const std::string& url, int timeout_ms);

@@ -303,25 +303,27 @@ bool Locator::is_visible() const {
 void Locator::click(std::optional<int> timeout_ms) const {
     auto& p = *page_;
     act(p, steps_, description_, "locator.click", timeout_ms.value_or(p.default_timeout_ms),
-        "click", nullptr, [&p](Resolution& res, const std::string&, const Json& r) {
+        "click", nullptr, [&p](Resolution&, const std::string&, const Json& r) {
             const double x = r["x"].get<double>(), y = r["y"].get<double>();
             // Once pressed, the release must go out whatever the time limit says; an alert raised
             // by the click holds its reply back until a listener answers it.
             const auto input_deadline = detail::deadline_in(std::max(p.default_timeout_ms, 10000));
-            res.call_until("Input.dispatchMouseEvent",
-                           {{"type", "mouseMoved"}, {"x", x}, {"y", y}, {"button", "none"}},
-                           input_deadline);
+            std::vector<detail::Connection::Command> gesture = {
+                {"Input.dispatchMouseEvent",
+                 {{"type", "mouseMoved"}, {"x", x}, {"y", y}, {"button", "none"}}}};
+            for (const char* type : {"mousePressed", "mouseReleased"})
+                gesture.push_back({"Input.dispatchMouseEvent",
+                                   {{"type", type},
+                                    {"x", x},
+                                    {"y", y},
+                                    {"button", "left"},
+                                    {"buttons", std::string(type) == "mousePressed" ? 1 : 0},
+                                    {"clickCount", 1}}});
+            // Sent together: the browser takes input in order, and a move that waits for the
+            // next frame is delivered at once when the press follows it.
             p.mouse_x = x;
             p.mouse_y = y;
-            for (const char* type : {"mousePressed", "mouseReleased"})
-                res.call_until("Input.dispatchMouseEvent",
-                               {{"type", type},
-                                {"x", x},
-                                {"y", y},
-                                {"button", "left"},
-                                {"buttons", std::string(type) == "mousePressed" ? 1 : 0},
-                                {"clickCount", 1}},
-                               input_deadline);
+            p.call_all(gesture, input_deadline);
         });
     p.slow_mo();
 }
