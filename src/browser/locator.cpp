@@ -365,6 +365,16 @@ void Locator::select_option_by_value(const std::string& value,
     p.slow_mo();
 }
 
+OptionMatch Locator::select_option(const std::string& label_or_value,
+                                   std::optional<int> timeout_ms) const {
+    auto& p = *page_;
+    const Json r = act(p, steps_, description_, "locator.select_option",
+                       timeout_ms.value_or(p.default_timeout_ms), "select",
+                       {{"by", "either"}, {"value", label_or_value}});
+    p.slow_mo();
+    return r.value("by", "") == "label" ? OptionMatch::label : OptionMatch::value;
+}
+
 void Locator::set_input_files(const fs::path& file, std::optional<int> timeout_ms) const {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
