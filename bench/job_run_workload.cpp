@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -96,15 +95,9 @@ class RunRecorder {
   public:
     void log(const std::string& line) {
         std::lock_guard lock(mutex_);
-        if (std::getenv("TAVNO_TRACE")) std::fprintf(stderr, "LOG %s\n", line.c_str());
         events_.push_back({Clock::now(), line});
     }
     void result() { log({}); }
-    void dump() const {
-        for (const Event& e : events_)
-            std::fprintf(stderr, "%10.1f %s\n", ms_between(events_.front().at, e.at),
-                         e.line.c_str());
-    }
 
     // Each row runs from its "[n] 작업 시작" line to its result.
     nlohmann::json rows(const std::vector<std::string>& kinds) const {
@@ -240,7 +233,6 @@ int run(int rows_per_kind) {
     automation.process_jobs(config, jobs, control);
     const double scrolled_to = automation.open_page()->evaluate("window.scrollY").get<double>();
     automation.close();
-    if (std::getenv("JR_DUMP")) recorder.dump();
     const auto rows = recorder.rows(kinds);
     if (failed || rows.size() != jobs.size()) return 1;
     nlohmann::json check = recorder.check_pass(scrolled_to);

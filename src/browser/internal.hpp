@@ -79,6 +79,12 @@ struct PageState : std::enable_shared_from_this<PageState> {
     std::deque<Json> deferred_dialogs;
     std::deque<std::string> loaded_loaders;  // loader ids whose document fired "load"
     std::function<void(const Json&)> extra_event_handler;
+    // The page's document as a page object, kept until the main frame navigates, so that a
+    // locator does not ask for it again at every use. Empty when not fetched yet.
+    std::string document_object;
+
+    // The document's page object, fetched when not kept.
+    std::string document_handle(Clock::time_point deadline);
 
     // Opens a new page in the context (background: without bringing it to the front).
     static std::shared_ptr<PageState> open(const std::shared_ptr<ContextState>& context,

@@ -55,11 +55,19 @@ class Resolution {
 
     // The object id of a page array holding the matching elements, in document order.
     std::string elements(const std::vector<LocatorStep>& steps) {
-        std::string current =
-            call("Runtime.evaluate", {{"expression", "document"}, {"objectGroup", group_}})
-                .at("result")
-                .at("objectId")
-                .get<std::string>();
+        const bool kept = !p_.document_object.empty();
+        try {
+            return elements_from(p_.document_handle(deadline_), steps);
+        } catch (const ProtocolError&) {
+            if (!kept) throw;
+            // The kept document may be gone with a navigation not heard of yet: ask afresh.
+            p_.document_object.clear();
+            return elements_from(p_.document_handle(deadline_), steps);
+        }
+    }
+
+  private:
+    std::string elements_from(std::string current, const std::vector<LocatorStep>& steps) {
         bool is_array = false;
         for (std::size_t i = 0; i < steps.size();) {
             if (steps[i].kind == LocatorStep::Kind::Role) {
@@ -80,7 +88,6 @@ class Resolution {
         return current;
     }
 
-  private:
     static Json step_json(const LocatorStep& s) {
         switch (s.kind) {
             case LocatorStep::Kind::Selector:

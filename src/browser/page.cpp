@@ -86,6 +86,17 @@ std::vector<Json> PageState::call_all(const std::vector<Connection::Command>& co
     return conn->call_all(session, commands, deadline);
 }
 
+std::string PageState::document_handle(Clock::time_point deadline) {
+    if (document_object.empty())
+        document_object =
+            call("Runtime.evaluate",
+                 {{"expression", "document"}, {"objectGroup", "tavno-document"}}, deadline)
+                .at("result")
+                .at("objectId")
+                .get<std::string>();
+    return document_object;
+}
+
 void PageState::post(const std::string& method, Json params) {
     conn->post(session, method, std::move(params));
 }
@@ -212,7 +223,10 @@ void PageState::on_event(const Json& event) {
         }
     } else if (method == "Page.frameNavigated") {
         const Json& frame = params["frame"];
-        if (!frame.contains("parentId")) main_frame_id = frame.value("id", main_frame_id);
+        if (!frame.contains("parentId")) {
+            main_frame_id = frame.value("id", main_frame_id);
+            document_object.clear();
+        }
         context->add_origin(frame.value("securityOrigin", ""));
     }
     if (extra_event_handler) extra_event_handler(event);
