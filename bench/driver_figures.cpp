@@ -124,14 +124,15 @@ void add_driver_figures(ResultsTable& table, const BenchSetup& setup) {
     }
 
     table.section("Browser driver against the reference engine (playwright-core, same Chromium)");
-    table.add("launch to first page ready", Unit::milliseconds, ours.launch, reference.launch);
+    table.add("launch to first page ready", Unit::milliseconds, ours.launch, reference.launch,
+              Goal{0.8});
     table.add("20 fills, 3 selects by label, 10 role clicks, 2 alert clicks", Unit::milliseconds,
-              ours.form, reference.form);
+              ours.form, reference.form, Goal{0.6});
     table.add("2,000 dl cards: count matches, read 20 texts, last Start Work", Unit::milliseconds,
               ours.list, reference.list);
     table.add("50 small evaluates", Unit::milliseconds, ours.evaluate, reference.evaluate);
     table.add("whole sequence, first command after launch to last reply", Unit::milliseconds,
-              ours.sequence, reference.sequence);
+              ours.sequence, reference.sequence, Goal{0.6});
     table.add("peak memory of the driving process (VmHWM)", Unit::mebibytes, ours.peak_mib,
               reference.peak_mib);
 }

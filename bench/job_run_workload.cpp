@@ -1,12 +1,21 @@
-// The job run on the test portal, row by row: how long each row takes, and how much of that
-// is the run's fixed waits (read off the row's log lines). Prints one JSON
-// line: {"rows": [{"total_ms": …, "waits_ms": …}, …]}.
+// The job run on the test portal, row by row and step by step: how long each step of a row
+// takes, and how much of that is the run's fixed waits. The steps and their waits are read off
+// the run's own log lines, so the run itself is measured exactly as it runs for the user.
 //
-//   tavno_job_run_bench ROWS
+// Rows alternate between a form whose selects show the row's texts as option labels and one whose
+// labels differ from the texts (only the option values match). The check pass after the last row
+// is measured once per run.
+//
+// Prints one JSON line: {"rows": [{"kind": "label"|"value", "steps": {STEP: {"total_ms": …,
+// "waits_ms": …}, …}}, …], "check": {"total_ms": …, "waits_ms": …, "rows": N}}.
+//
+//   tavno_job_run_bench ROWS_PER_KIND
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -22,16 +31,64 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits that the run makes whatever the portal does: one second after each menu click, after
-// Start Work and after each accepted dialog ("대기 1초: …"), 700 ms after a "more" press, and
-// 400 ms after each turn of the wheel while the list is searched.
+// The fixed waits: one second after each menu click, after Start Work and after each accepted
+// dialog (each announced by its "대기 1초" line just before it), 700 ms after a "more" press, and
+// 400 ms after each turn of the wheel while a list is searched or loaded.
 constexpr double kLoggedWaitMs = 1000;
 constexpr double kMorePressMs = 700;
 constexpr double kWheelSettleMs = 400;
+constexpr double kWheelStep = 1200;
+constexpr int kStallScrolls = 2;
 
 struct Event {
     Clock::time_point at;
     std::string line;  // empty for a row's result
+};
+
+struct StepTime {
+    double total_ms = 0;
+    double waits_ms = 0;
+};
+
+bool has(const std::string& line, const char* part) { return line.find(part) != std::string::npos; }
+
+// Which step a logged fixed wait belongs to, by its reason.
+std::string step_of_wait(const std::string& line) {
+    if (has(line, "메뉴")) return "menu";
+    if (has(line, "Start Work")) return "search";
+    if (has(line, "1회차")) return "save 1";
+    if (has(line, "2회차")) return "save 2";
+    if (has(line, "완료 알림")) return "completion";
+    return "other";
+}
+
+// A line reports the work done since the line before it (or since the end of the fixed wait that
+// line announced); this is the step that work belongs to. Steps that begin without a line of their
+// own (the search, the signature's text mode) are therefore counted in full, and the moment a
+// fixed wait ends is taken as its announced length after its line.
+class StepTracker {
+  public:
+    std::string step_ending_at(const std::string& line) {
+        if (line.empty() || has(line, "완료 버튼") || has(line, "] 확인 필요"))
+            return phase_ = "completion";
+        if (line.starts_with("대기 1초")) return step_of_wait(line);
+        if (has(line, "메뉴 클릭")) return "menu";
+        if (has(line, "시리얼") || has(line, "더보기")) return "search";
+        if (has(line, "고객서명 확인자 입력:") || has(line, "클릭 시도(1/2)")) {
+            phase_ = "save 1";
+            return "signature";
+        }
+        if (has(line, "클릭 시도(2/2)")) return phase_ = "save 2";
+        if (has(line, "입력: ") || has(line, "선택") || has(line, "첨부파일") ||
+            has(line, "입력 실패"))
+            return "form";
+        if (has(line, "알림창") || has(line, "클릭 완료(") || has(line, "입력/저장(2회)"))
+            return phase_;
+        return "other";
+    }
+
+  private:
+    std::string phase_ = "other";
 };
 
 class RunRecorder {
@@ -43,57 +100,97 @@ class RunRecorder {
     void result() { log({}); }
 
     // Each row runs from its "[n] 작업 시작" line to its result.
-    nlohmann::json rows() const {
+    nlohmann::json rows(const std::vector<std::string>& kinds) const {
         static const std::regex searched(R"(\(스크롤 탐색 (\d+)회\))");
         std::lock_guard lock(mutex_);
         nlohmann::json rows = nlohmann::json::array();
-        bool in_row = false;
-        Clock::time_point start{};
-        double waits = 0;
-        int mores = 0;
-        for (const Event& event : events_) {
-            std::smatch found;
-            if (event.line.find("] 작업 시작: ") != std::string::npos) {
-                in_row = true;
-                start = event.at;
-                waits = 0;
-                mores = 0;
-            } else if (!in_row) {
-                continue;
-            } else if (event.line.empty()) {
-                const double total =
-                    std::chrono::duration<double, std::milli>(event.at - start).count();
-                rows.push_back({{"total_ms", total}, {"waits_ms", waits}});
-                in_row = false;
-            } else if (event.line.starts_with("대기 1초")) {
-                waits += kLoggedWaitMs;
-            } else if (event.line == "리스트 더보기 클릭") {
-                waits += kMorePressMs;
-                ++mores;
-            } else if (std::regex_search(event.line, found, searched)) {
+        for (size_t i = 0; i < events_.size(); ++i) {
+            if (!has(events_[i].line, "] 작업 시작: ")) continue;
+            std::map<std::string, StepTime> steps;
+            StepTracker tracker;
+            int mores = 0;
+            size_t j = i + 1;
+            double wait_left = 0;
+            std::string wait_step;
+            for (; j < events_.size(); ++j) {
+                const Event& before = events_[j - 1];
+                const Event& event = events_[j];
+                double span = ms_between(before.at, event.at);
+                // A dialog may be logged while a fixed wait runs: the wait goes on past its line.
+                if (before.line.starts_with("대기 1초")) {
+                    wait_left = kLoggedWaitMs;
+                    wait_step = step_of_wait(before.line);
+                } else if (before.line == "리스트 더보기 클릭") {
+                    wait_left = kMorePressMs;
+                    wait_step = "search";
+                }
+                if (const double waited = std::min(wait_left, span); waited > 0) {
+                    steps[wait_step].total_ms += waited;
+                    steps[wait_step].waits_ms += waited;
+                    span -= waited;
+                    wait_left -= waited;
+                }
+                const std::string step = tracker.step_ending_at(event.line);
+                if (step == "other")
+                    std::fprintf(stderr, "job run: line of no step: %s\n", event.line.c_str());
+                steps[step].total_ms += span;
+                if (event.line == "리스트 더보기 클릭") ++mores;
+                std::smatch found;
                 // Every search attempt but the last one pressed "more" or turned the wheel.
-                waits += (std::stoi(found[1]) - 1 - mores) * kWheelSettleMs;
+                if (std::regex_search(event.line, found, searched))
+                    steps["search"].waits_ms += (std::stoi(found[1]) - 1 - mores) * kWheelSettleMs;
+                if (event.line.empty()) break;
             }
+            nlohmann::json row = {{"kind", kinds.at(rows.size())}, {"steps", nlohmann::json{}}};
+            for (const auto& [name, time] : steps)
+                row["steps"][name] = {{"total_ms", time.total_ms}, {"waits_ms", time.waits_ms}};
+            rows.push_back(row);
+            i = j;
         }
         return rows;
     }
 
+    // From "완료 확인 시작" to "완료 확인 끝"; its wheel settles are counted from how far the list
+    // was scrolled: one turn per wheel step moved, then the turns at the end that moved nothing.
+    nlohmann::json check_pass(double scrolled_to_px) const {
+        std::lock_guard lock(mutex_);
+        Clock::time_point start{};
+        int mores = 0;
+        for (const Event& event : events_) {
+            if (event.line.starts_with("완료 확인 시작")) start = event.at;
+            if (event.line == "리스트 더보기 클릭" && start != Clock::time_point{}) ++mores;
+            if (event.line.starts_with("완료 확인 끝")) {
+                const double turns = std::ceil(scrolled_to_px / kWheelStep) + kStallScrolls;
+                return {{"total_ms", ms_between(start, event.at)},
+                        {"waits_ms", turns * kWheelSettleMs + mores * kMorePressMs}};
+            }
+        }
+        throw std::runtime_error("the run made no check pass");
+    }
+
   private:
+    static double ms_between(Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    }
+
     mutable std::mutex mutex_;
     std::vector<Event> events_;
 };
 
-int run(int row_count) {
+int run(int rows_per_kind) {
     tavno::testing::PortalSite site;
     site.set_list({.page_size = 0});
     std::vector<tavno::JobRecord> jobs;
-    for (int i = 1; i <= row_count; ++i) {
+    std::vector<std::string> kinds;
+    for (int i = 1; i <= 2 * rows_per_kind; ++i) {
         char serial[16];
         std::snprintf(serial, sizeof serial, "JR%06d", i);
         // A few other calls before each one, as on a working day's list.
         for (int other = 0; other < 5; ++other)
             site.add_call({.serial = "OT" + std::to_string(i * 10 + other) + "000"});
-        site.add_call({.serial = serial});
+        const bool by_value = i % 2 == 0;
+        site.add_call({.serial = serial, .option_values_only = by_value});
+        kinds.push_back(by_value ? "value" : "label");
         jobs.push_back({{"serial_no", serial},
                         {"arr_time", "10:00"},
                         {"job_fin_time", "10:30"},
@@ -105,19 +202,23 @@ int run(int row_count) {
     site.start();
 
     RunRecorder recorder;
+    bool failed = false;
     tavno::TavnoAutomation automation([&recorder](const std::string& line) { recorder.log(line); },
-                                      [&recorder](int, bool ok, const std::string& message) {
-                                          if (!ok)
+                                      [&](int, bool ok, const std::string& message) {
+                                          if (!ok) {
                                               std::fprintf(stderr, "row failed: %s\n",
                                                            message.c_str());
+                                              failed = true;
+                                          }
                                           recorder.result();
                                       });
+    // The program's own default time limit: the one a select that matches only by value meets.
     const tavno::ConfigRecord config = {{"login_id", "tech01"},
                                         {"login_password", "bench"},
                                         {"login_url", site.login_url()},
                                         {"call_list_url", site.call_list_url()},
                                         {"slow_mo_ms", 0},
-                                        {"default_timeout_ms", 5000},
+                                        {"default_timeout_ms", 15000},
                                         {"headless", true},
                                         {"dry_run", true}};
 
@@ -130,10 +231,13 @@ int run(int row_count) {
 
     tavno::RunControl control;
     automation.process_jobs(config, jobs, control);
+    const double scrolled_to = automation.open_page()->evaluate("window.scrollY").get<double>();
     automation.close();
-    const auto rows = recorder.rows();
-    if (static_cast<int>(rows.size()) != row_count) return 1;
-    std::cout << nlohmann::json{{"rows", rows}}.dump() << '\n';
+    const auto rows = recorder.rows(kinds);
+    if (failed || rows.size() != jobs.size()) return 1;
+    nlohmann::json check = recorder.check_pass(scrolled_to);
+    check["rows"] = jobs.size();
+    std::cout << nlohmann::json{{"rows", rows}, {"check", check}}.dump() << '\n';
     return 0;
 }
 
@@ -141,7 +245,7 @@ int run(int row_count) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s ROWS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s ROWS_PER_KIND\n", argv[0]);
         return 2;
     }
     try {

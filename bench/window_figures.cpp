@@ -40,12 +40,12 @@ void add_window_figures(ResultsTable& table, const BenchSetup& setup) {
     }
     table.section("Window, offscreen (reference: a Qt program showing one empty window)");
     table.add("start to first paint", Unit::milliseconds, ours.first_paint_ms,
-              minimal.first_paint_ms);
-    table.add("resident memory when idle", Unit::mebibytes, ours.idle_rss_mib,
-              minimal.idle_rss_mib);
+              minimal.first_paint_ms, Goal{1.5});
+    table.add("resident memory when idle", Unit::mebibytes, ours.idle_rss_mib, minimal.idle_rss_mib,
+              Goal{1.3});
     table.add("10,000 rows: one _refresh_jobs_tree and its repaint", Unit::milliseconds, refresh);
     table.add("10,000 rows: one pump applying 10,000 results, and its repaint", Unit::milliseconds,
-              pump);
+              pump, {}, Goal{50});
     table.add("10,000 rows: longest loop stall, a run reporting 1,000 rows/s", Unit::milliseconds,
               stall);
 }

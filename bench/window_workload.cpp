@@ -76,7 +76,8 @@ class OneFile : public tavno::Prompts {
     explicit OneFile(QString path) : path_(std::move(path)) {}
     void warning(const QString&, const QString&) override {}
     void error(const QString&, const QString&) override {}
-    bool question(const QString&, const QString&) override { return false; }
+    // Closing the window while a run goes on ends the run.
+    bool question(const QString&, const QString&) override { return true; }
     std::optional<QString> open_file(const QString&, const QString&) override { return path_; }
     QStringList open_files(const QString&, const QString&) override { return {path_}; }
     std::optional<QString> save_file(const QString&, const QString&, const QString&,

@@ -107,7 +107,34 @@ bool Connection::run_one_event(std::unique_lock<std::mutex>& lock,
 
 Json Connection::call(const std::shared_ptr<Session>& session, const std::string& method,
                       Json params, Clock::time_point deadline) {
-    const std::int64_t id = send_locked_id(session, method, std::move(params), true);
+    return await_reply(session, send_locked_id(session, method, std::move(params), true), method,
+                       deadline);
+}
+
+std::vector<Json> Connection::call_all(const std::shared_ptr<Session>& session,
+                                       const std::vector<Command>& commands,
+                                       Clock::time_point deadline) {
+    std::vector<std::int64_t> ids;
+    std::vector<Json> replies;
+    try {
+        for (const Command& command : commands)
+            ids.push_back(send_locked_id(session, command.method, command.params, true));
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            replies.push_back(await_reply(session, ids[i], commands[i].method, deadline));
+    } catch (...) {
+        forget_replies(ids);
+        throw;
+    }
+    return replies;
+}
+
+void Connection::forget_replies(const std::vector<std::int64_t>& ids) {
+    std::lock_guard lock(mu_);
+    for (const std::int64_t id : ids) pending_.erase(id);
+}
+
+Json Connection::await_reply(const std::shared_ptr<Session>& session, std::int64_t id,
+                             const std::string& method, Clock::time_point deadline) {
     std::unique_lock lock(mu_);
     try {
         for (;;) {

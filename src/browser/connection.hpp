@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace tavno::cdp::detail {
 
@@ -62,6 +63,15 @@ class Connection {
     // throws ClosedError at once.
     Json call(const std::shared_ptr<Session>& session, const std::string& method, Json params,
               Clock::time_point deadline);
+    struct Command {
+        std::string method;
+        Json params;
+    };
+    // Sends the commands at once, in order, and waits for all their replies: one round trip
+    // instead of one each, for commands the browser must take in this order anyway (the parts of
+    // one input gesture). Fails as call() does, with the first command that fails.
+    std::vector<Json> call_all(const std::shared_ptr<Session>& session,
+                               const std::vector<Command>& commands, Clock::time_point deadline);
     // Sends a command whose reply nobody waits for.
     void post(const std::shared_ptr<Session>& session, const std::string& method, Json params);
 
@@ -84,6 +94,9 @@ class Connection {
 
     std::int64_t send_locked_id(const std::shared_ptr<Session>& session, const std::string& method,
                                 Json params, bool want_reply);
+    Json await_reply(const std::shared_ptr<Session>& session, std::int64_t id,
+                     const std::string& method, Clock::time_point deadline);
+    void forget_replies(const std::vector<std::int64_t>& ids);
     void reader_loop();
     void dispatch(Json message);
     void fail_everything(const std::string& reason);

@@ -79,6 +79,12 @@ struct PageState : std::enable_shared_from_this<PageState> {
     std::deque<Json> deferred_dialogs;
     std::deque<std::string> loaded_loaders;  // loader ids whose document fired "load"
     std::function<void(const Json&)> extra_event_handler;
+    // The page's document as a page object, kept until the main frame navigates, so that a
+    // locator does not ask for it again at every use. Empty when not fetched yet.
+    std::string document_object;
+
+    // The document's page object, fetched when not kept.
+    std::string document_handle(Clock::time_point deadline);
 
     // Opens a new page in the context (background: without bringing it to the front).
     static std::shared_ptr<PageState> open(const std::shared_ptr<ContextState>& context,
@@ -86,9 +92,14 @@ struct PageState : std::enable_shared_from_this<PageState> {
 
     Json call(const std::string& method, Json params, Clock::time_point deadline);
     Json call(const std::string& method, Json params = Json::object());
+    std::vector<Json> call_all(const std::vector<Connection::Command>& commands,
+                               Clock::time_point deadline);
     void post(const std::string& method, Json params);
     bool pump_until(Clock::time_point deadline, const std::function<bool()>& pred);
     void wait(int ms);
+    // A wait that ends early once `done` holds, tested after every event the page handles; true
+    // when it did.
+    bool wait_until(int ms, const std::function<bool()>& done);
     void slow_mo();
 
     void goto_url(const std::string& url, int timeout_ms);

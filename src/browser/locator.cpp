@@ -55,11 +55,19 @@ class Resolution {
 
     // The object id of a page array holding the matching elements, in document order.
     std::string elements(const std::vector<LocatorStep>& steps) {
-        std::string current =
-            call("Runtime.evaluate", {{"expression", "document"}, {"objectGroup", group_}})
-                .at("result")
-                .at("objectId")
-                .get<std::string>();
+        const bool kept = !p_.document_object.empty();
+        try {
+            return elements_from(p_.document_handle(deadline_), steps);
+        } catch (const ProtocolError&) {
+            if (!kept) throw;
+            // The kept document may be gone with a navigation not heard of yet: ask afresh.
+            p_.document_object.clear();
+            return elements_from(p_.document_handle(deadline_), steps);
+        }
+    }
+
+  private:
+    std::string elements_from(std::string current, const std::vector<LocatorStep>& steps) {
         bool is_array = false;
         for (std::size_t i = 0; i < steps.size();) {
             if (steps[i].kind == LocatorStep::Kind::Role) {
@@ -80,7 +88,6 @@ class Resolution {
         return current;
     }
 
-  private:
     static Json step_json(const LocatorStep& s) {
         switch (s.kind) {
             case LocatorStep::Kind::Selector:
@@ -303,25 +310,27 @@ bool Locator::is_visible() const {
 void Locator::click(std::optional<int> timeout_ms) const {
     auto& p = *page_;
     act(p, steps_, description_, "locator.click", timeout_ms.value_or(p.default_timeout_ms),
-        "click", nullptr, [&p](Resolution& res, const std::string&, const Json& r) {
+        "click", nullptr, [&p](Resolution&, const std::string&, const Json& r) {
             const double x = r["x"].get<double>(), y = r["y"].get<double>();
             // Once pressed, the release must go out whatever the time limit says; an alert raised
             // by the click holds its reply back until a listener answers it.
             const auto input_deadline = detail::deadline_in(std::max(p.default_timeout_ms, 10000));
-            res.call_until("Input.dispatchMouseEvent",
-                           {{"type", "mouseMoved"}, {"x", x}, {"y", y}, {"button", "none"}},
-                           input_deadline);
+            std::vector<detail::Connection::Command> gesture = {
+                {"Input.dispatchMouseEvent",
+                 {{"type", "mouseMoved"}, {"x", x}, {"y", y}, {"button", "none"}}}};
+            for (const char* type : {"mousePressed", "mouseReleased"})
+                gesture.push_back({"Input.dispatchMouseEvent",
+                                   {{"type", type},
+                                    {"x", x},
+                                    {"y", y},
+                                    {"button", "left"},
+                                    {"buttons", std::string(type) == "mousePressed" ? 1 : 0},
+                                    {"clickCount", 1}}});
+            // Sent together: the browser takes input in order, and a move that waits for the
+            // next frame is delivered at once when the press follows it.
             p.mouse_x = x;
             p.mouse_y = y;
-            for (const char* type : {"mousePressed", "mouseReleased"})
-                res.call_until("Input.dispatchMouseEvent",
-                               {{"type", type},
-                                {"x", x},
-                                {"y", y},
-                                {"button", "left"},
-                                {"buttons", std::string(type) == "mousePressed" ? 1 : 0},
-                                {"clickCount", 1}},
-                               input_deadline);
+            p.call_all(gesture, input_deadline);
         });
     p.slow_mo();
 }
@@ -361,6 +370,16 @@ void Locator::select_option_by_value(const std::string& value,
     act(p, steps_, description_, "locator.select_option", timeout_ms.value_or(p.default_timeout_ms),
         "select", {{"by", "value"}, {"value", value}});
     p.slow_mo();
+}
+
+OptionMatch Locator::select_option(const std::string& label_or_value,
+                                   std::optional<int> timeout_ms) const {
+    auto& p = *page_;
+    const Json r = act(p, steps_, description_, "locator.select_option",
+                       timeout_ms.value_or(p.default_timeout_ms), "select",
+                       {{"by", "either"}, {"value", label_or_value}});
+    p.slow_mo();
+    return r.value("by", "") == "label" ? OptionMatch::label : OptionMatch::value;
 }
 
 void Locator::set_input_files(const fs::path& file, std::optional<int> timeout_ms) const {

@@ -22,6 +22,9 @@ struct LocatorStep {
 };
 }  // namespace detail
 
+// How select_option() found its option.
+enum class OptionMatch { label, value };
+
 // A lazy query of elements on a page, resolved afresh at every use. Cheap to copy.
 //
 // Selectors: CSS; CSS ending in ":visible"; CSS with ":has-text("…")" clauses (case-insensitive
@@ -53,6 +56,10 @@ class Locator {
     void fill(const std::string& text, std::optional<int> timeout_ms = {}) const;
     void select_option_by_label(const std::string& label, std::optional<int> timeout_ms = {}) const;
     void select_option_by_value(const std::string& value, std::optional<int> timeout_ms = {}) const;
+    // The option whose label is the text, else the one whose value is: both are looked for at
+    // every try, so an option found only by its value costs no wait for a label.
+    OptionMatch select_option(const std::string& label_or_value,
+                              std::optional<int> timeout_ms = {}) const;
     // Refuses a path that does not exist.
     void set_input_files(const std::filesystem::path& file,
                          std::optional<int> timeout_ms = {}) const;

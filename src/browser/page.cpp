@@ -81,6 +81,22 @@ Json PageState::call(const std::string& method, Json params) {
     return call(method, std::move(params), deadline_in(default_timeout_ms));
 }
 
+std::vector<Json> PageState::call_all(const std::vector<Connection::Command>& commands,
+                                      Clock::time_point deadline) {
+    return conn->call_all(session, commands, deadline);
+}
+
+std::string PageState::document_handle(Clock::time_point deadline) {
+    if (document_object.empty())
+        document_object =
+            call("Runtime.evaluate",
+                 {{"expression", "document"}, {"objectGroup", "tavno-document"}}, deadline)
+                .at("result")
+                .at("objectId")
+                .get<std::string>();
+    return document_object;
+}
+
 void PageState::post(const std::string& method, Json params) {
     conn->post(session, method, std::move(params));
 }
@@ -91,6 +107,10 @@ bool PageState::pump_until(Clock::time_point deadline, const std::function<bool(
 
 void PageState::wait(int ms) {
     pump_until(deadline_in(std::max(0, ms)), [] { return false; });
+}
+
+bool PageState::wait_until(int ms, const std::function<bool()>& done) {
+    return pump_until(deadline_in(std::max(0, ms)), done);
 }
 
 void PageState::slow_mo() {
@@ -203,7 +223,10 @@ void PageState::on_event(const Json& event) {
         }
     } else if (method == "Page.frameNavigated") {
         const Json& frame = params["frame"];
-        if (!frame.contains("parentId")) main_frame_id = frame.value("id", main_frame_id);
+        if (!frame.contains("parentId")) {
+            main_frame_id = frame.value("id", main_frame_id);
+            document_object.clear();
+        }
         context->add_origin(frame.value("securityOrigin", ""));
     }
     if (extra_event_handler) extra_event_handler(event);
@@ -289,6 +312,10 @@ nlohmann::ordered_json Page::evaluate(const std::string& script,
 }
 
 void Page::wait_for_timeout(int ms) { s_->wait(ms); }
+
+bool Page::wait_for_timeout_unless(int ms, const std::function<bool()>& done) {
+    return s_->wait_until(ms, done);
+}
 
 void Page::mouse_wheel(double dx, double dy) {
     s_->call("Input.dispatchMouseEvent", {{"type", "mouseWheel"},

@@ -43,6 +43,9 @@ class Page {
                                     const nlohmann::ordered_json& arg = nullptr);
 
     void wait_for_timeout(int ms);
+    // The same wait, ended early once `done` holds; it is tested after each event the page
+    // handles (a dialog's listeners included). True when it ended early.
+    bool wait_for_timeout_unless(int ms, const std::function<bool()>& done);
     // A turn of the mouse wheel at the mouse's position.
     void mouse_wheel(double dx, double dy);
     // Presses and releases a key: "Enter", "Tab", "Escape", "Backspace", "Delete", "PageUp",

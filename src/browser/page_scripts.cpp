@@ -279,12 +279,15 @@ const std::string act = std::string("async function (op, arg) {") + helpers + R"
       if (!isVisible(el)) return done({ reason: 'element is not visible' });
       if (!isEnabled(el)) return done({ reason: 'element is not enabled' });
       const options = Array.from(el.options);
-      const o = options.find((x) => arg.by === 'label' ? x.label === arg.value : x.value === arg.value);
-      if (!o) return done({ reason: `no option with ${arg.by} "${arg.value}"` });
+      const byLabel = arg.by !== 'value' && options.find((x) => x.label === arg.value);
+      const byValue = !byLabel && arg.by !== 'label' && options.find((x) => x.value === arg.value);
+      const o = byLabel || byValue;
+      // Found by neither, the value is what was looked for last.
+      if (!o) return done({ reason: `no option with ${arg.by === 'label' ? 'label' : 'value'} "${arg.value}"` });
       for (const x of options) x.selected = x === o;
       el.dispatchEvent(new Event('input', { bubbles: true, composed: true }));
       el.dispatchEvent(new Event('change', { bubbles: true }));
-      return done({ ok: true });
+      return done({ ok: true, by: byLabel ? 'label' : 'value' });
     }
     case 'files': {
       if (el.nodeName !== 'INPUT' || el.type !== 'file') throw new Error('Element is not an <input type="file"> element');

@@ -41,9 +41,11 @@ void TavnoAutomation::_arm_next_dialog_auto_accept() {
 bool TavnoAutomation::wait_for_dialog_after(int snapshot, int window_ms) {
     cdp::Page& p = current_page();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(window_ms);
-    while (std::chrono::steady_clock::now() < deadline && _dialog_seq == snapshot) {
-        // A page that cannot wait will not bring the dialog either: test the count at once.
-        if (probe::failure_of([&] { p.wait_for_timeout(kPollMs); })) break;
+    const auto counted = [&] { return _dialog_seq != snapshot; };
+    while (std::chrono::steady_clock::now() < deadline && !counted()) {
+        // A page that cannot wait will not bring the dialog either: test the count at once. A
+        // poll step ends the moment the listener has counted the dialog, not at its full length.
+        if (probe::failure_of([&] { p.wait_for_timeout_unless(kPollMs, counted); })) break;
     }
     return _dialog_seq != snapshot;
 }

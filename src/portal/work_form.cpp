@@ -102,16 +102,17 @@ bool TavnoAutomation::_select_if_present(const std::string& selector,
     cdp::Page& p = current_page();
     const std::string text = trimmed(value_text(value));
     if (text.empty()) return true;
-    const cdp::Locator select = p.locator(selector);
-    const probe::Outcome selected = probe::first_that_works({
-        {"label", [&] { select.select_option_by_label(text); }},
-        {"value", [&] { select.select_option_by_value(text); }},
-    });
-    if (!selected) {
-        log("선택 실패/스킵 (" + selector + "): " + selected.misses.back().reason);
+    // Labels and values are looked for at once: a select that shows other labels than the row's
+    // texts is picked by value without first waiting out the time limit for a label.
+    std::optional<cdp::OptionMatch> matched;
+    const auto failure =
+        probe::failure_of([&] { matched = p.locator(selector).select_option(text); });
+    if (failure) {
+        log("선택 실패/스킵 (" + selector + "): " + *failure);
         return false;
     }
-    log((*selected.winner == "label" ? "선택: " : "선택(value): ") + selector + " = " + text);
+    log((*matched == cdp::OptionMatch::label ? "선택: " : "선택(value): ") + selector + " = " +
+        text);
     return true;
 }
 

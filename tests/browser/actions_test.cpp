@@ -1,5 +1,6 @@
 #include "test_support.hpp"
 
+#include <chrono>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -101,6 +102,40 @@ TEST(Actions, SelectOptionByLabelOrValueFiresInputThenChange) {
         EXPECT_NE(std::string(e.what()).find("없는 항목"), std::string::npos) << e.what();
     }
     EXPECT_THROW(page.locator("#text").select_option_by_value("v1", 300), Error);
+}
+
+TEST(Actions, SelectOptionTakesTheLabelBeforeAValueAndWaitsOnceForNeither) {
+    // One option's value is another option's label.
+    const char* const kCrossed = R"HTML(<!doctype html><body><select id="s">
+<option value="기타">01. 서비스</option><option value="v2">기타</option><option value="v3">03</option>
+</select></body>)HTML";
+    Tab t = new_tab();
+    Page& page = *t.page;
+    page.goto_url(data_url(kCrossed));
+    const struct {
+        const char* text;
+        OptionMatch match;
+        const char* value;
+    } cases[] = {
+        {"기타", OptionMatch::label, "v2"},
+        {"01. 서비스", OptionMatch::label, "기타"},
+        {"v3", OptionMatch::value, "v3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(page.locator("#s").select_option(c.text), c.match) << c.text;
+        EXPECT_EQ(page.evaluate("document.querySelector('#s').value"), c.value) << c.text;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        page.locator("#s").select_option("없는 항목", 400);
+        FAIL();
+    } catch (const TimeoutError& e) {
+        EXPECT_NE(std::string(e.what()).find("no option with value \"없는 항목\""),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(800))
+        << "one time limit, not one for the label and another for the value";
 }
 
 TEST(Actions, SetInputFilesUploadsTheFileAndRefusesAMissingOne) {

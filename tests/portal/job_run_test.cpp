@@ -208,7 +208,7 @@ TEST_F(JobRun, ARowIsAPlainSuccessOnlyWhenTheCallLeftTheListAndEveryRequestedSte
     site.add_call({.serial = "TV2000L002", .complete_leaves_open = true});
     site.add_call({.serial = "TV3000M003", .missing_option = "설치"});
     ConfigRecord settings = config();
-    settings["default_timeout_ms"] = 2000;  // the select that cannot succeed waits this long, twice
+    settings["default_timeout_ms"] = 2000;  // the select that cannot succeed waits this long
     log_in(settings);
     const std::string missing_file = (work_dir / "없음.pdf").string();
     const RunEnd end = automation->process_jobs(
