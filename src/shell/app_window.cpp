@@ -83,6 +83,8 @@ void App::_build_run_frame(QWidget* outer) {
     run_panel_ = new RunPanel;
     outer->layout()->addWidget(run_panel_);
     connect_guarded(run_panel_, &RunPanel::stop_clicked, [this] { on_stop(); });
+    connect_guarded(run_panel_, &RunPanel::rerun_failed_clicked, [this] { on_rerun_failed(); });
+    connect_guarded(run_panel_, &RunPanel::open_records_clicked, [this] { on_open_run_folder(); });
 }
 
 void App::_build_log_frame(QWidget* outer) {

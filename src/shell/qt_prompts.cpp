@@ -1,7 +1,9 @@
 #include "shell/qt_prompts.hpp"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace tavno {
 
@@ -34,6 +36,10 @@ std::optional<QString> QtPrompts::save_file(const QString& title, const QString&
     const QString path = QFileDialog::getSaveFileName(parent_, title, suggested_name, filters);
     if (path.isEmpty()) return std::nullopt;
     return path;
+}
+
+bool QtPrompts::open_folder(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace tavno

@@ -19,6 +19,7 @@ class QtPrompts : public Prompts {
     QStringList open_files(const QString& title, const QString& filters) override;
     std::optional<QString> save_file(const QString& title, const QString& suggested_name,
                                      const QString& filters) override;
+    bool open_folder(const QString& path) override;
 
   private:
     QPointer<QWidget> parent_;

@@ -50,9 +50,11 @@ class AppFixture : public ::testing::Test {
         SetUpWindowOnly();
     }
 
-    // A new main window and App, as a start of the program makes them.
-    void SetUpWindowOnly() {
+    // A new main window and App, as a start of the program makes them; the questions asked at
+    // start get these answers.
+    void SetUpWindowOnly(std::deque<bool> answers_at_start = {}) {
         auto scripted = std::make_unique<ScriptedPrompts>();
+        scripted->question_answers = std::move(answers_at_start);
         prompts = scripted.get();
         root = std::make_unique<QMainWindow>();
         app = std::make_unique<App>(root.get(), std::move(scripted));

@@ -21,6 +21,8 @@ class ScriptedPrompts : public Prompts {
     std::deque<QStringList> files_answers;
     // Unscripted questions are answered no.
     std::deque<bool> question_answers;
+    // The folders a command asked the desktop to show.
+    std::vector<QString> opened_folders;
 
     void warning(const QString& title, const QString& text) override {
         boxes.push_back({QStringLiteral("warning"), title, text});
@@ -46,6 +48,11 @@ class ScriptedPrompts : public Prompts {
     }
     std::optional<QString> save_file(const QString&, const QString&, const QString&) override {
         return next_file();
+    }
+
+    bool open_folder(const QString& path) override {
+        opened_folders.push_back(path);
+        return true;
     }
 
   private:

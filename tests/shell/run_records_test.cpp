@@ -1,0 +1,137 @@
+// Run records through the window without a browser: the question at start about a run that
+// never ended and the table it restores, and a run that cannot create its record.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app_fixture.hpp"
+#include "storage/run_journal.hpp"
+
+using namespace tavno;
+using namespace tavno::testing;
+
+namespace {
+
+const QString kQuestion = QStringLiteral(
+    "지난 실행이 끝나지 않았습니다 (4건 중 2건 처리). 작업 목록과 결과를 불러올까요?");
+
+}  // namespace
+
+class RunRecords : public AppFixture {
+  protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        previous_dir_ = std::filesystem::current_path();
+        std::filesystem::current_path(temp);
+    }
+    void TearDown() override {
+        app.reset();
+        root.reset();
+        std::filesystem::current_path(previous_dir_);
+        AppFixture::TearDown();
+    }
+
+    // A run of four rows that a crash cut in its third row, as its journal holds it: the third
+    // row's result torn in the middle of its line.
+    std::filesystem::path write_crashed_run() {
+        const auto folder = storage::create_run_folder(storage::runs_root(temp),
+                                                       std::chrono::system_clock::now());
+        storage::RunJournal journal(folder);
+        const std::vector<JobRecord> table = {
+            {{"serial_no", "TV1000A001"}, {"confirmer", "김철수"}, {"result_msg", ""}},
+            {{"serial_no", "TV2000B002"}, {"result_msg", ""}},
+            {{"serial_no", "TV3000C003"}, {"result_msg", ""}},
+            {{"serial_no", "TV4000D004"}, {"result_msg", ""}},
+        };
+        journal.run_started({{"login_id", "tech01"}, {"login_password", "비밀"}}, table,
+                            {0, 1, 2, 3});
+        journal.row_started(0, "TV1000A001");
+        journal.row_finished(0, "TV1000A001", "성공", {}, 12.5);
+        journal.row_started(1, "TV2000B002");
+        journal.row_finished(1, "TV2000B002", "실패: 시리얼 TV2000B002 항목(Start Work) 찾기 실패",
+                             {}, 14.0);
+        journal.row_started(2, "TV3000C003");
+        std::ofstream(folder / "run.jsonl", std::ios::app) << R"({"type":"row_result","row":2,"res)";
+        return folder;
+    }
+
+    // The program started again in the same working folder.
+    void restart(std::deque<bool> answers) {
+        app.reset();
+        root.reset();
+        SetUpWindowOnly(std::move(answers));
+        QTest::qWait(50);
+    }
+
+    std::vector<ShownBox> questions() const {
+        std::vector<ShownBox> asked;
+        for (const ShownBox& box : prompts->boxes)
+            if (box.kind == QStringLiteral("question")) asked.push_back(box);
+        return asked;
+    }
+
+    bool button_enabled(const QString& text) const {
+        for (auto* button : root->findChildren<QPushButton*>())
+            if (button->text() == text) return button->isEnabled();
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return false;
+    }
+
+  private:
+    std::filesystem::path previous_dir_;
+};
+
+TEST_F(RunRecords, ACrashedRunIsOfferedOnceAndYesRestoresItsTableWithTheCutRowMarked) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        std::filesystem::remove_all(storage::runs_root(temp));
+        write_crashed_run();
+        restart({yes});
+
+        const std::vector<ShownBox> asked = questions();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].title, QStringLiteral("지난 실행"));
+        EXPECT_EQ(asked[0].text, kQuestion);
+        if (yes) {
+            ASSERT_EQ(row_count(), 4);
+            EXPECT_EQ(cell(0, kSerial), QStringLiteral("TV1000A001"));
+            EXPECT_EQ(cell(0, kConfirmer), QStringLiteral("김철수"));
+            EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
+            EXPECT_EQ(cell(1, kResult),
+                      QStringLiteral("실패: 시리얼 TV2000B002 항목(Start Work) 찾기 실패"));
+            EXPECT_EQ(cell(2, kResult), QString::fromUtf8(storage::kInterruptedRowResult));
+            EXPECT_EQ(cell(3, kResult), QString());
+        } else {
+            EXPECT_EQ(row_count(), 0);
+        }
+
+        // Answered either way: the next start asks nothing.
+        restart({});
+        EXPECT_TRUE(questions().empty());
+    }
+}
+
+TEST_F(RunRecords, ARunThatCannotCreateItsRecordDoesNotStartAndChangesNothing) {
+    // A file where the runs' folder belongs.
+    std::ofstream(storage::runs_root(temp)) << "not a folder";
+    set_jobs({{{"serial_no", "TV1000A001"}, {"result_msg", "실패: 시리얼 없음"}}});
+
+    click_button(QStringLiteral("스타트"));
+    ASSERT_EQ(prompts->boxes.size(), 1u);
+    EXPECT_EQ(prompts->boxes[0].kind, QStringLiteral("error"));
+    EXPECT_TRUE(prompts->boxes[0].text.startsWith(QStringLiteral("실행 기록을 만들 수 없습니다")))
+        << prompts->boxes[0].text.toStdString();
+    EXPECT_EQ(cell(0, kResult), QStringLiteral("실패: 시리얼 없음"));
+    QTest::qWait(300);
+    EXPECT_TRUE(button_enabled(QStringLiteral("스타트")));
+    EXPECT_FALSE(button_enabled(QStringLiteral("중지"))) << "no run was queued";
+
+    click_button(QStringLiteral("실행 기록 폴더"));
+    ASSERT_EQ(prompts->boxes.size(), 2u);
+    EXPECT_EQ(prompts->boxes[1].text,
+              QStringLiteral("아직 실행 기록이 없습니다. 스타트를 누르면 실행마다 기록 폴더가 "
+                             "만들어집니다."));
+    EXPECT_TRUE(prompts->opened_folders.empty());
+}
