@@ -10,13 +10,13 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "jobs/config_record.hpp"
 #include "jobs/job_record.hpp"
+#include "storage/owner_only_file.hpp"
 
 namespace tavno::storage {
 
@@ -55,20 +55,20 @@ class RunJournal {
     void run_ended(const std::string& how, const std::string& reason = {});
 
   private:
-    void write_line(const std::string& line);
+    void write_line(const nlohmann::ordered_json& record);
 
-    std::filesystem::path path_;
-    int fd_ = -1;
+    OwnerOnlyFile file_;
 };
 
 // log.txt of one run (0600), appended to as the window shows the lines.
 class RunLogFile {
   public:
     explicit RunLogFile(const std::filesystem::path& folder);
+    // The text as given, with a line break after it when it has none.
     void append(const std::string& lines);
 
   private:
-    std::ofstream out_;
+    OwnerOnlyFile file_;
 };
 
 // The result given to a row the run had started and never reported on: it may or may not have
@@ -84,7 +84,8 @@ struct UnfinishedRun {
     std::size_t rows_done = 0;  // of those, rows with a recorded result
 };
 
-// The newest run under root when its journal has no end and was not marked seen.
+// The newest run under root when its journal has no end and was not marked seen. A journal
+// that cannot be read, or is larger than any run writes (64 MB), throws.
 std::optional<UnfinishedRun> find_unfinished_run(const std::filesystem::path& root);
 // The user has answered the question about this run: it is not asked again.
 void mark_run_seen(const std::filesystem::path& folder);
