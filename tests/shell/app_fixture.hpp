@@ -47,6 +47,9 @@ class AppFixture : public ::testing::Test {
                ("tavno-shell-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(temp);
+        // The program keeps its files in the working folder: the test's own, never the build's.
+        previous_dir_ = std::filesystem::current_path();
+        std::filesystem::current_path(temp);
         SetUpWindowOnly();
     }
 
@@ -65,6 +68,7 @@ class AppFixture : public ::testing::Test {
     void TearDown() override {
         app.reset();
         root.reset();
+        std::filesystem::current_path(previous_dir_);
         std::filesystem::remove_all(temp);
     }
 
@@ -179,6 +183,7 @@ class AppFixture : public ::testing::Test {
 
   private:
     int files_ = 0;
+    std::filesystem::path previous_dir_;
 };
 
 }  // namespace tavno::testing

@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -63,8 +64,10 @@ class Driver : public QObject {
 
     void start(QMainWindow* window) {
         if (auto* dialog = shown<QFileDialog>()) {
+            if (dialog == answered_) return;
+            answered_ = dialog;
             dialog->selectFile(file_);
-            dialog->accept();
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             return;
         }
         if (QApplication::activeModalWidget()) return;
@@ -96,8 +99,8 @@ class Driver : public QObject {
         }
         QFile report(file_);
         if (report.open(QIODevice::WriteOnly))
-            report.write(QJsonDocument(QJsonObject{{"question", question_}, {"rows", rows}})
-                             .toJson());
+            report.write(
+                QJsonDocument(QJsonObject{{"question", question_}, {"rows", rows}}).toJson());
         timer_.stop();
         QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
     }
@@ -109,6 +112,7 @@ class Driver : public QObject {
     QString mode_;
     QString file_;
     QString question_;
+    QPointer<QFileDialog> answered_;
     int step_ = 0;
     QTimer timer_;
 };

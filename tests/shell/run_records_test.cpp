@@ -21,23 +21,11 @@ const QString kQuestion = QStringLiteral(
 
 class RunRecords : public AppFixture {
   protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        previous_dir_ = std::filesystem::current_path();
-        std::filesystem::current_path(temp);
-    }
-    void TearDown() override {
-        app.reset();
-        root.reset();
-        std::filesystem::current_path(previous_dir_);
-        AppFixture::TearDown();
-    }
-
     // A run of four rows that a crash cut in its third row, as its journal holds it: the third
     // row's result torn in the middle of its line.
     std::filesystem::path write_crashed_run() {
-        const auto folder = storage::create_run_folder(storage::runs_root(temp),
-                                                       std::chrono::system_clock::now());
+        const auto folder =
+            storage::create_run_folder(storage::runs_root(temp), std::chrono::system_clock::now());
         storage::RunJournal journal(folder);
         const std::vector<JobRecord> table = {
             {{"serial_no", "TV1000A001"}, {"confirmer", "김철수"}, {"result_msg", ""}},
@@ -53,7 +41,8 @@ class RunRecords : public AppFixture {
         journal.row_finished(1, "TV2000B002", "실패: 시리얼 TV2000B002 항목(Start Work) 찾기 실패",
                              {}, 14.0);
         journal.row_started(2, "TV3000C003");
-        std::ofstream(folder / "run.jsonl", std::ios::app) << R"({"type":"row_result","row":2,"res)";
+        std::ofstream(folder / "run.jsonl", std::ios::app)
+            << R"({"type":"row_result","row":2,"res)";
         return folder;
     }
 
@@ -78,9 +67,6 @@ class RunRecords : public AppFixture {
         ADD_FAILURE() << "no button " << text.toStdString();
         return false;
     }
-
-  private:
-    std::filesystem::path previous_dir_;
 };
 
 TEST_F(RunRecords, ACrashedRunIsOfferedOnceAndYesRestoresItsTableWithTheCutRowMarked) {

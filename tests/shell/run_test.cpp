@@ -328,16 +328,17 @@ TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
     ASSERT_TRUE(wait_until([&] { return marked(1); }, 30000));
     EXPECT_FALSE(marked(0));
     EXPECT_EQ(selected_row(), 2);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                                       "^1 / 3 · 성공 1 · 실패 0 · 경과 \\d\\d:\\d\\d · 남은 시간 약 "
-                                       "\\d\\d:\\d\\d$"))
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^1 / 3 · 성공 1 · 실패 0 · 경과 \\d\\d:\\d\\d · 남은 시간 약 "
+                                   "\\d\\d:\\d\\d$"))
                     .match(run_status())
                     .hasMatch())
         << run_status().toStdString();
     ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 60000));
     EXPECT_FALSE(marked(0) || marked(1) || marked(2));
     EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
-    EXPECT_EQ(cell(1, kResult), QStringLiteral("실패: 시리얼 TV1200A0I2 항목(Start Work) 찾기 실패"));
+    EXPECT_EQ(cell(1, kResult),
+              QStringLiteral("실패: 시리얼 TV1200A0I2 항목(Start Work) 찾기 실패"));
     EXPECT_EQ(cell(2, kResult), QStringLiteral("성공"));
 
     // The run's folder, owner-only: its journal from start to end, its log as the pane showed
@@ -358,13 +359,15 @@ TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
         EXPECT_NE(log.find(line.toStdString()), std::string::npos) << line.toStdString();
     const auto evidence = storage::evidence_path(folder, 1, "TV1200A0I2");
     EXPECT_TRUE(file_text(evidence).starts_with("\x89PNG")) << evidence;
-    EXPECT_TRUE(std::filesystem::exists(evidence.string() + ".html") ||
-                std::filesystem::exists(std::filesystem::path(evidence).replace_extension(".html")));
+    EXPECT_TRUE(
+        std::filesystem::exists(evidence.string() + ".html") ||
+        std::filesystem::exists(std::filesystem::path(evidence).replace_extension(".html")));
 
     // The user corrects the serial and runs the failed row again; the others stay as they are.
     click_cell(1, kSerial);
     type_into_editor(QStringLiteral("TV1200A012"), Qt::Key_Return);
-    ASSERT_TRUE(wait_until([&] { return button(QStringLiteral("실패 행 다시 실행"))->isEnabled(); }));
+    ASSERT_TRUE(
+        wait_until([&] { return button(QStringLiteral("실패 행 다시 실행"))->isEnabled(); }));
     prompts->question_answers.push_back(true);
     click_button(QStringLiteral("실패 행 다시 실행"));
     ASSERT_EQ(prompts->boxes.size(), 1u);
@@ -468,7 +471,8 @@ TEST_F(WindowRun, AfterAKillTheProgramOffersTheRunBackAndNothingIsCompletedTwice
               "지난 실행이 끝나지 않았습니다 (4건 중 2건 처리). 작업 목록과 결과를 불러올까요?");
     std::vector<std::string> results;
     for (const auto& row : restored["rows"]) results.push_back(row[kResult]);
-    EXPECT_EQ(results, (std::vector<std::string>{"성공", "성공", storage::kInterruptedRowResult, ""}));
+    EXPECT_EQ(results,
+              (std::vector<std::string>{"성공", "성공", storage::kInterruptedRowResult, ""}));
 
     for (const std::string& serial : serials) EXPECT_LE(site.call(serial).completions, 1) << serial;
     EXPECT_TRUE(site.call(serials[0]).completed);
