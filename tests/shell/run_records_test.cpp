@@ -1,5 +1,6 @@
 // Run records through the window without a browser: the question at start about a run that
-// never ended and the table it restores, and a run that cannot create its record.
+// never ended and the table it restores, a run that cannot create its record, and the mark of
+// the row a run works on.
 
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 
 #include "app_fixture.hpp"
+#include "shell/job_table_view.hpp"
 #include "storage/run_journal.hpp"
 
 using namespace tavno;
@@ -120,4 +122,50 @@ TEST_F(RunRecords, ARunThatCannotCreateItsRecordDoesNotStartAndChangesNothing) {
               QStringLiteral("아직 실행 기록이 없습니다. 스타트를 누르면 실행마다 기록 폴더가 "
                              "만들어집니다."));
     EXPECT_TRUE(prompts->opened_folders.empty());
+}
+
+TEST(WorkingRow, IsMarkedAndBroughtIntoViewButNeverUnderTheUsersEditorOrSelection) {
+    JobList jobs;
+    for (int i = 0; i < 60; ++i) jobs.push_back({{"serial_no", "TV" + std::to_string(1000 + i)}});
+    JobTableView view(jobs);
+    view.resize(900, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.rebuild();
+    view.select_row(2, true);
+    const auto in_view = [&](int row) {
+        return view.viewport()->rect().contains(
+            view.visualRect(view.model()->index(row, kSerial)).center());
+    };
+    const auto marked = [&](int row) {
+        return view.model()->index(row, kSerial).data(Qt::BackgroundRole).isValid();
+    };
+
+    view.show_working_row(jobs.id_at(40));
+    EXPECT_TRUE(marked(40));
+    EXPECT_TRUE(in_view(40));
+    EXPECT_EQ(view.first_selected_row(), 2);
+
+    // Rows deleted above it: the mark follows the row.
+    jobs.erase(0);
+    view.rebuild();
+    EXPECT_TRUE(marked(39));
+    EXPECT_FALSE(marked(40));
+
+    // While the user edits a cell of the row they clicked, the view stays where the user is.
+    view.scrollToTop();
+    view.select_row(1, true);
+    view.open_editor_at(view.visualRect(view.model()->index(1, kSerial)).center());
+    ASSERT_TRUE(view.cell_edit());
+    view.show_working_row(jobs.id_at(50));
+    EXPECT_TRUE(marked(50));
+    EXPECT_TRUE(in_view(1));
+    EXPECT_FALSE(in_view(50));
+    view.close_editor();
+    view.show_working_row(jobs.id_at(50));
+    EXPECT_TRUE(in_view(50));
+    EXPECT_EQ(view.first_selected_row(), 1);
+
+    view.show_working_row(std::nullopt);
+    EXPECT_FALSE(marked(50));
 }
