@@ -169,6 +169,8 @@ class App {
     // The run queued or going on, and its record; null when none is.
     std::shared_ptr<RunTicket> run_;
     std::shared_ptr<RunRecord> run_record_;
+    // Whether the list holds rows that "실패 행 다시 실행" would take, as of its last change.
+    bool has_rows_to_run_again_ = false;
 
     enum class Closing { no, waiting, done };
     Closing closing_ = Closing::no;
