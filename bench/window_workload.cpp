@@ -84,6 +84,7 @@ class OneFile : public tavno::Prompts {
                                      const QString&) override {
         return path_;
     }
+    bool open_folder(const QString&) override { return true; }
 
   private:
     QString path_;

@@ -15,6 +15,7 @@
 #include "shell/log_line.hpp"
 #include "shell/log_panel.hpp"
 #include "shell/qt_prompts.hpp"
+#include "shell/run_record.hpp"
 #include "shell/run_ticket.hpp"
 #include "shell/settings_panel.hpp"
 #include "storage/keychain_credential_store.hpp"
@@ -89,6 +90,10 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
 
     close_hook_ = new CloseHook(root_, [this] { return on_window_close(); });
     root_->installEventFilter(close_hook_);
+
+    // Once the event loop runs, the window shows: a question about the last run has its parent.
+    // Tied to the pump, the question goes with this object.
+    QTimer::singleShot(0, pump_timer_, [this] { run_guarded([this] { offer_unfinished_run(); }); });
 }
 
 App::~App() {
@@ -130,7 +135,11 @@ void App::_drain_logs() {
     // window when a run logs quickly.
     QStringList lines;
     while (auto line = log_queue_->try_take()) lines << QString::fromStdString(*line);
-    if (!lines.isEmpty()) _append_log(lines.join(QLatin1Char('\n')));
+    if (!lines.isEmpty()) {
+        const QString block = lines.join(QLatin1Char('\n'));
+        _append_log(block);
+        if (run_record_) run_record_->append_log(block.toStdString() + '\n');
+    }
 
     if (job_result_queue_->apply_to(
             jobs_, [this](const JobRecord& job) { return _normalize_job(job); },

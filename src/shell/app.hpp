@@ -34,6 +34,7 @@ class JobResultQueue;
 class LogPanel;
 class Refusal;
 class RunPanel;
+class RunRecord;
 class RunTicket;
 class SettingsPanel;
 class TavnoAutomation;
@@ -125,6 +126,16 @@ class App {
     void on_run_ended(const RunTicket& run);
     void show_run();
 
+    // Runs and their records on disk (app_run_records.cpp). A run takes the rows at these
+    // positions, in order; `fresh` clears every row's result first, as Start does. Refuses when
+    // the run's record cannot be created: a run that a crash could leave unaccounted for does
+    // not start.
+    void start_run(const std::vector<size_t>& rows, bool fresh);
+    void on_rerun_failed();
+    void on_open_run_folder();
+    // At start, once the window shows: a run the program never saw end is offered back.
+    void offer_unfinished_run();
+
     // Filling the job list and changing every row.
     void apply_bulk_time_distribution();
     void apply_batch_confirmer(bool silent = false);
@@ -161,8 +172,11 @@ class App {
     std::string default_pdf_file3_;
     std::unique_ptr<Prompts> prompts_;
     std::unique_ptr<storage::CredentialStore> credential_store_;
-    // The run queued or going on; null when none is.
+    // The run queued or going on, and its record; null when none is.
     std::shared_ptr<RunTicket> run_;
+    std::shared_ptr<RunRecord> run_record_;
+    // Whether the list holds rows that "실패 행 다시 실행" would take, as of its last change.
+    bool has_rows_to_run_again_ = false;
 
     enum class Closing { no, waiting, done };
     Closing closing_ = Closing::no;

@@ -10,7 +10,9 @@
 #include "shell/command_guard.hpp"
 #include "shell/job_list_panel.hpp"
 #include "shell/job_result_queue.hpp"
+#include "shell/job_table_view.hpp"
 #include "shell/run_panel.hpp"
+#include "shell/run_record.hpp"
 #include "shell/run_ticket.hpp"
 #include "shell/settings_panel.hpp"
 
@@ -48,6 +50,7 @@ void App::abort_run() {
 
 void App::on_run_ended(const RunTicket& run) {
     run_ = nullptr;
+    run_record_ = nullptr;
     if (closing_ == Closing::no)
         run_panel_->show_ended(run.end(), job_result_queue_->rows_reported(), run.rows());
 }
@@ -55,11 +58,23 @@ void App::on_run_ended(const RunTicket& run) {
 void App::show_run() {
     settings_panel_->set_run_exclusive_enabled(!run_);
     job_list_panel_->set_list_loading_enabled(!run_);
+    run_panel_->set_rerun_enabled(!run_ && closing_ == Closing::no && has_rows_to_run_again_);
+    job_list_panel_->table()->show_working_row(run_record_ ? run_record_->working_row()
+                                                           : std::nullopt);
     if (!run_ || closing_ != Closing::no) return;
     const RunState state = run_->state();
+    RunProgress progress;
+    progress.rows = run_->rows();
     // Until the worker takes the run, the counts are the last run's.
-    const int done = state == RunState::queued ? 0 : job_result_queue_->rows_reported();
-    run_panel_->show_run(state, done, run_->rows());
+    if (state != RunState::queued) {
+        const JobResultQueue::Tally tally = job_result_queue_->tally();
+        progress.done = tally.done;
+        progress.succeeded = tally.succeeded;
+        progress.failed = tally.failed;
+        progress.elapsed = run_record_->elapsed();
+        progress.seconds_per_row = run_record_->seconds_per_row();
+    }
+    run_panel_->show_run(state, progress);
 }
 
 bool App::on_window_close() {

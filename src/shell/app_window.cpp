@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "shell/command_guard.hpp"
+#include "shell/failed_rows.hpp"
 #include "shell/job_list_panel.hpp"
 #include "shell/job_table_view.hpp"
 #include "shell/log_panel.hpp"
@@ -83,6 +84,8 @@ void App::_build_run_frame(QWidget* outer) {
     run_panel_ = new RunPanel;
     outer->layout()->addWidget(run_panel_);
     connect_guarded(run_panel_, &RunPanel::stop_clicked, [this] { on_stop(); });
+    connect_guarded(run_panel_, &RunPanel::rerun_failed_clicked, [this] { on_rerun_failed(); });
+    connect_guarded(run_panel_, &RunPanel::open_records_clicked, [this] { on_open_run_folder(); });
 }
 
 void App::_build_log_frame(QWidget* outer) {
@@ -92,6 +95,8 @@ void App::_build_log_frame(QWidget* outer) {
 
 void App::_refresh_jobs_tree() {
     job_list_panel_->table()->rebuild();
+    // Every change of the list comes here: the pump need not look through it every time.
+    has_rows_to_run_again_ = !rows_to_run_again(jobs_.records()).empty();
     // A rebuild clears the selection without telling anyone.
     on_tree_select();
 }

@@ -26,10 +26,7 @@ void JobResultQueue::put(int row_index, bool ok, const std::string& message) {
         if (row_index >= 0 && row_index < static_cast<int>(running_rows_.size())) {
             const auto index = static_cast<size_t>(row_index);
             row = running_rows_[index];
-            if (!reported_[index]) {
-                reported_[index] = true;
-                ++rows_reported_;
-            }
+            succeeded_[index] = result_text(ok, message).starts_with("성공");
         }
     }
     results_.put(Result{row_index, ok, message, std::move(row)});
@@ -38,19 +35,25 @@ void JobResultQueue::put(int row_index, bool ok, const std::string& message) {
 void JobResultQueue::begin_run(std::vector<RunRow> rows) {
     std::lock_guard lock(run_mutex_);
     running_rows_ = std::move(rows);
-    reported_.assign(running_rows_.size(), false);
-    rows_reported_ = 0;
+    succeeded_.assign(running_rows_.size(), std::nullopt);
 }
 
 void JobResultQueue::end_run() {
     std::lock_guard lock(run_mutex_);
     running_rows_.clear();
-    reported_.clear();
 }
 
-int JobResultQueue::rows_reported() const {
+int JobResultQueue::rows_reported() const { return tally().done; }
+
+JobResultQueue::Tally JobResultQueue::tally() const {
     std::lock_guard lock(run_mutex_);
-    return rows_reported_;
+    Tally tally;
+    for (const std::optional<bool>& succeeded : succeeded_) {
+        if (!succeeded) continue;
+        ++tally.done;
+        ++(*succeeded ? tally.succeeded : tally.failed);
+    }
+    return tally;
 }
 
 bool JobResultQueue::apply_to(JobList& jobs, const Normalize& normalize, const Log& log) {

@@ -35,6 +35,14 @@ class JobResultQueue {
     void end_run();
     // How many rows of the run going on, or of the last one, have reported a result.
     int rows_reported() const;
+    // Those rows by their latest result: a result starting with "성공" is a success, any other
+    // a failure. A row the run reports again (its completion checked) counts once.
+    struct Tally {
+        int done = 0;
+        int succeeded = 0;
+        int failed = 0;
+    };
+    Tally tally() const;
 
     // GUI thread. Writes the text of every result taken into its row's result_msg, the row
     // normalized first; a result its row cannot take goes to log instead. Returns whether any
@@ -52,8 +60,8 @@ class JobResultQueue {
     BlockingQueue<Result> results_;
     mutable std::mutex run_mutex_;
     std::vector<RunRow> running_rows_;
-    std::vector<bool> reported_;
-    int rows_reported_ = 0;
+    // Per row of the run: whether its latest result is a success; absent before its first.
+    std::vector<std::optional<bool>> succeeded_;
 };
 
 }  // namespace tavno

@@ -1,5 +1,7 @@
 #include "shell/job_table_model.hpp"
 
+#include <QColor>
+
 #include <nlohmann/json.hpp>
 
 #include "jobs/value_rules.hpp"
@@ -12,6 +14,29 @@ JobTableModel::JobTableModel(const JobList& jobs, QObject* parent)
 void JobTableModel::rebuild() {
     beginResetModel();
     endResetModel();
+}
+
+void JobTableModel::mark_working_row(std::optional<JobList::RowId> id) {
+    if (id == working_) return;
+    const std::optional<JobList::RowId> previous = working_;
+    working_ = id;
+    row_changed(previous);
+    row_changed(working_);
+}
+
+std::optional<int> JobTableModel::working_row_position() const {
+    if (!working_) return std::nullopt;
+    const auto position = jobs_.position_of(*working_);
+    if (!position) return std::nullopt;
+    return static_cast<int>(*position);
+}
+
+void JobTableModel::row_changed(std::optional<JobList::RowId> id) {
+    if (!id) return;
+    const auto position = jobs_.position_of(*id);
+    if (!position || *position >= static_cast<size_t>(rowCount())) return;
+    const int row = static_cast<int>(*position);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 QString JobTableModel::key_of_column(int column) {
@@ -33,6 +58,11 @@ QVariant JobTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(index.column() == 0 ? Qt::AlignCenter
                                                        : Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::BackgroundRole) {
+        if (working_ && jobs_.id_at(static_cast<size_t>(index.row())) == *working_)
+            return QColor(0xff, 0xf0, 0xb3);
+        return {};
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     if (index.column() == 0) return index.row() + 1;
 

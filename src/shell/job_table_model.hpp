@@ -1,6 +1,8 @@
 #pragma once
 // The job table as a view of the window's job list: "번호" and then the editable columns.
 
+#include <optional>
+
 #include <QAbstractTableModel>
 
 #include "shell/job_list.hpp"
@@ -15,6 +17,11 @@ class JobTableModel : public QAbstractTableModel {
     // The whole table is rebuilt from the job list; no row is ever updated on its own.
     void rebuild();
 
+    // The row a run is working on has a background of its own; the mark follows the row, not
+    // its position, when rows are added or deleted meanwhile.
+    void mark_working_row(std::optional<JobList::RowId> id);
+    std::optional<int> working_row_position() const;
+
     // The job key of a display column; empty for the number column.
     static QString key_of_column(int column);
 
@@ -24,7 +31,10 @@ class JobTableModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   private:
+    void row_changed(std::optional<JobList::RowId> id);
+
     const JobList& jobs_;
+    std::optional<JobList::RowId> working_;
 };
 
 }  // namespace tavno

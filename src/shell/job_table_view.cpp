@@ -1,5 +1,7 @@
 #include "shell/job_table_view.hpp"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -67,6 +69,18 @@ void JobTableView::select_row(int row, bool make_current) {
         selectionModel()->setCurrentIndex(index, flags);
     else
         selectionModel()->select(index, flags);
+}
+
+void JobTableView::show_working_row(std::optional<JobList::RowId> id) {
+    model_->mark_working_row(id);
+    if (!id) shown_working_row_.reset();
+    if (!id || id == shown_working_row_ || editor_) return;
+    const std::optional<int> row = model_->working_row_position();
+    if (!row) return;
+    shown_working_row_ = id;
+    // The column the user has scrolled to stays: only the rows move.
+    const int column = std::max(columnAt(0), 0);
+    scrollTo(model_->index(*row, column), QAbstractItemView::EnsureVisible);
 }
 
 void JobTableView::open_editor_at(QPoint viewport_pos) {

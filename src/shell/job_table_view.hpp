@@ -37,6 +37,11 @@ class JobTableView : public QTableView {
     // Selects that one row; make_current also makes it the focus row.
     void select_row(int row, bool make_current);
 
+    // Marks the row a run works on (none: no mark) and brings it into view when it changes,
+    // without touching the selection; never while the user edits a cell, so the view moves
+    // once the editor has closed.
+    void show_working_row(std::optional<JobList::RowId> id);
+
     // Closes any open editor and opens one over the editable cell at the point, with the cell's
     // text selected. A point on no editable cell in view changes nothing.
     void open_editor_at(QPoint viewport_pos);
@@ -60,6 +65,7 @@ class JobTableView : public QTableView {
     JobTableModel* model_;
     QPointer<CellEditor> editor_;
     int editor_item_ = 0;
+    std::optional<JobList::RowId> shown_working_row_;
     std::string editor_col_key_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// The modal questions a command may ask: message boxes and file dialogs. Tests script them.
+// The modal questions a command may ask: message boxes and file dialogs, and the one thing a
+// command hands to the desktop: a folder to show. Tests script them.
 
 #include <optional>
 
@@ -24,6 +25,8 @@ class Prompts {
     virtual std::optional<QString> save_file(const QString& title, const QString& suggested_name,
                                              const QString& filters,
                                              const QString& default_suffix) = 0;
+    // Shows the folder in the desktop's file manager; false when none could be started.
+    virtual bool open_folder(const QString& path) = 0;
 };
 
 }  // namespace tavno

@@ -1,7 +1,9 @@
 #include "shell/qt_prompts.hpp"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace tavno {
 
@@ -41,6 +43,10 @@ std::optional<QString> QtPrompts::save_file(const QString& title, const QString&
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
     return chosen.front();
+}
+
+bool QtPrompts::open_folder(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace tavno

@@ -20,6 +20,7 @@ class QtPrompts : public Prompts {
     std::optional<QString> save_file(const QString& title, const QString& suggested_name,
                                      const QString& filters,
                                      const QString& default_suffix) override;
+    bool open_folder(const QString& path) override;
 
   private:
     QPointer<QWidget> parent_;

@@ -22,7 +22,9 @@ RunPanel::RunPanel(QWidget* parent)
     : QGroupBox(QStringLiteral("실행"), parent),
       progress_(new QProgressBar),
       status_(new QLabel(QStringLiteral("실행 중인 작업 없음"))),
-      stop_(new QPushButton(kStop)) {
+      stop_(new QPushButton(kStop)),
+      rerun_failed_(new QPushButton(QStringLiteral("실패 행 다시 실행"))),
+      open_records_(new QPushButton(QStringLiteral("실행 기록 폴더"))) {
     // A single line: the job list and the log share the window's height.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* row = new QHBoxLayout(this);
@@ -34,12 +36,23 @@ RunPanel::RunPanel(QWidget* parent)
     row->addWidget(progress_);
     row->addWidget(status_, 1);
     row->addWidget(stop_);
+    row->addWidget(rerun_failed_);
+    row->addWidget(open_records_);
+    rerun_failed_->setToolTip(
+        QStringLiteral("결과가 '실패' 또는 '확인 필요'로 시작하는 행만 다시 실행합니다"));
+    open_records_->setToolTip(
+        QStringLiteral("가장 최근 실행의 기록 폴더(run.jsonl, log.txt, 실패 화면)를 엽니다"));
     connect(stop_, &QPushButton::clicked, this, &RunPanel::stop_clicked);
+    connect(rerun_failed_, &QPushButton::clicked, this, &RunPanel::rerun_failed_clicked);
+    connect(open_records_, &QPushButton::clicked, this, &RunPanel::open_records_clicked);
     show_count(0, 0);
     stop_->setEnabled(false);
+    rerun_failed_->setEnabled(false);
 }
 
-void RunPanel::show_run(RunState state, int done, int rows) {
+void RunPanel::show_run(RunState state, const RunProgress& progress) {
+    const int done = progress.done;
+    const int rows = progress.rows;
     show_count(done, rows);
     switch (state) {
         case RunState::queued:
@@ -47,7 +60,7 @@ void RunPanel::show_run(RunState state, int done, int rows) {
                 QStringLiteral("실행 대기 중: 앞의 브라우저 작업이 끝나면 시작합니다"));
             break;
         case RunState::running:
-            status_->setText(QStringLiteral("실행 중: ") + count_text(done, rows));
+            status_->setText(progress_text(progress));
             break;
         case RunState::stopping:
             status_->setText(QStringLiteral("중지 요청됨: 진행 중인 행을 마치는 중 (") +
@@ -91,6 +104,8 @@ void RunPanel::show_ended(std::optional<RunEnd> end, int done, int rows) {
     stop_->setText(kStop);
     stop_->setEnabled(false);
 }
+
+void RunPanel::set_rerun_enabled(bool enabled) { rerun_failed_->setEnabled(enabled); }
 
 void RunPanel::show_count(int done, int rows) {
     // An empty bar before the first run, rather than a busy indicator.

@@ -1,12 +1,13 @@
 #pragma once
-// The run band: how far the run of the job list has come, what it is doing, and the button that
-// stops it.
+// The run band: how far the run of the job list has come, what it is doing, the button that
+// stops it, the button that runs the failed rows again and the one that opens the runs' records.
 
 #include <optional>
 
 #include <QGroupBox>
 
 #include "portal/run_control.hpp"
+#include "shell/run_progress.hpp"
 #include "shell/run_ticket.hpp"
 
 class QLabel;
@@ -20,16 +21,19 @@ class RunPanel : public QGroupBox {
   public:
     explicit RunPanel(QWidget* parent = nullptr);
 
-    // A run that has not ended: `done` of its `rows` have their result. The stop button works
-    // while the run is queued or running.
-    void show_run(RunState state, int done, int rows);
+    // A run that has not ended. The stop button works while the run is queued or running.
+    void show_run(RunState state, const RunProgress& progress);
     // A run that is being cut short because the window closes.
     void show_closing();
     // How the last run ended; `end` is absent when it could not begin.
     void show_ended(std::optional<RunEnd> end, int done, int rows);
+    // Whether there are failed rows to run again, and no run is going on.
+    void set_rerun_enabled(bool enabled);
 
   signals:
     void stop_clicked();
+    void rerun_failed_clicked();
+    void open_records_clicked();
 
   private:
     void show_count(int done, int rows);
@@ -37,6 +41,8 @@ class RunPanel : public QGroupBox {
     QProgressBar* progress_;
     QLabel* status_;
     QPushButton* stop_;
+    QPushButton* rerun_failed_;
+    QPushButton* open_records_;
 };
 
 }  // namespace tavno

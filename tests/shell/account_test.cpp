@@ -12,27 +12,13 @@
 using namespace tavno;
 using namespace tavno::testing;
 
+// The account file lives in the working folder, which the fixture makes the test's own.
 class Account : public AppFixture {
   protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("TAVNO_TEST_KEYRING"), nullptr) << "run through with-test-keyring.sh";
-        previous_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tavno-account-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
         AppFixture::SetUp();
     }
-    void TearDown() override {
-        AppFixture::TearDown();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
-
-    std::filesystem::path dir_;
-
-  private:
-    std::filesystem::path previous_;
 };
 
 TEST_F(Account, SavedAccountFillsBothFieldsAtTheNextStart) {
@@ -44,7 +30,7 @@ TEST_F(Account, SavedAccountFillsBothFieldsAtTheNextStart) {
     field("login_password")->setText("비번 s3cret");
     click_button("계정 저장");
 
-    const auto file = dir_ / "tavno_login_credentials.json";
+    const auto file = temp / "tavno_login_credentials.json";
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "{\n  \"login_id\": \"tech01\"\n}");

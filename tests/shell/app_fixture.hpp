@@ -47,12 +47,17 @@ class AppFixture : public ::testing::Test {
                ("tavno-shell-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(temp);
+        // The program keeps its files in the working folder: the test's own, never the build's.
+        previous_dir_ = std::filesystem::current_path();
+        std::filesystem::current_path(temp);
         SetUpWindowOnly();
     }
 
-    // A new main window and App, as a start of the program makes them.
-    void SetUpWindowOnly() {
+    // A new main window and App, as a start of the program makes them; the questions asked at
+    // start get these answers.
+    void SetUpWindowOnly(std::deque<bool> answers_at_start = {}) {
         auto scripted = std::make_unique<ScriptedPrompts>();
+        scripted->question_answers = std::move(answers_at_start);
         prompts = scripted.get();
         root = std::make_unique<QMainWindow>();
         app = std::make_unique<App>(root.get(), std::move(scripted));
@@ -63,6 +68,7 @@ class AppFixture : public ::testing::Test {
     void TearDown() override {
         app.reset();
         root.reset();
+        std::filesystem::current_path(previous_dir_);
         std::filesystem::remove_all(temp);
     }
 
@@ -177,6 +183,7 @@ class AppFixture : public ::testing::Test {
 
   private:
     int files_ = 0;
+    std::filesystem::path previous_dir_;
 };
 
 }  // namespace tavno::testing

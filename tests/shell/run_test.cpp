@@ -1,21 +1,31 @@
 // Runs of the job list through the window against the test portal in headless Chromium: what
-// the window locks while a run lasts, stopping it, closing the window on it, an expired session.
+// the window locks while a run lasts, stopping it, closing the window on it, an expired session,
+// the record each run keeps, running the failed rows again, and the real program killed in a run
+// and started again.
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <signal.h>
+#include <algorithm>
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <QRegularExpression>
 
 #include "app_fixture.hpp"
 #include "browser/cdp.hpp"
 #include "portal/tavno_automation.hpp"
 #include "portal_site.hpp"
 #include "shell/termination_signals.hpp"
+#include "storage/run_journal.hpp"
 #include "test_support.hpp"
 
 using namespace tavno;
@@ -278,4 +288,218 @@ TEST_F(WindowRun, AnExpiredSessionEndsTheRunWithABox) {
               QStringLiteral("저장된 로그인 세션이 만료되었습니다. 로그인 후 '로그인 세션 저장'을 "
                              "다시 누르세요."));
     EXPECT_EQ(run_status(), QStringLiteral("로그인 세션 만료로 멈춤: 2/3건"));
+}
+
+namespace {
+
+// The run folders under the working folder, oldest first.
+std::vector<std::filesystem::path> run_folders(const std::filesystem::path& working_folder) {
+    std::vector<std::filesystem::path> folders;
+    const auto root = working_folder / "tavno_runs";
+    if (!std::filesystem::exists(root)) return folders;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        if (entry.is_directory()) folders.push_back(entry.path());
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+// The journal's records as far as they are whole lines.
+std::vector<nlohmann::ordered_json> journal_records(const std::filesystem::path& folder) {
+    std::vector<nlohmann::ordered_json> records;
+    std::ifstream in(folder / "run.jsonl");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (in.eof()) break;  // no line break yet: still being written
+        auto record = nlohmann::ordered_json::parse(line, nullptr, false);
+        if (!record.is_discarded()) records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::vector<std::string> record_types(const std::vector<nlohmann::ordered_json>& records) {
+    std::vector<std::string> types;
+    for (const auto& record : records) types.push_back(record.value("type", ""));
+    return types;
+}
+
+std::filesystem::perms permissions_of(const std::filesystem::path& path) {
+    return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
+    for (const char* serial : {"TV1100A011", "TV1200A012", "TV1300A013"})
+        site.add_call({.serial = serial});
+    save_logged_in_session();
+    // The second row's serial has a typing error: the portal has no such call.
+    start_run({{{"serial_no", "TV1100A011"}},
+               {{"serial_no", "TV1200A0I2"}},
+               {{"serial_no", "TV1300A013"}}});
+    click_cell(2, kNumber);
+
+    // The row being worked on is marked, in the words of the band, and the user's selection
+    // stays where it was.
+    const auto marked = [&](int row) {
+        return table()->model()->index(row, kSerial).data(Qt::BackgroundRole).isValid();
+    };
+    ASSERT_TRUE(wait_until([&] { return marked(1); }, 30000));
+    EXPECT_FALSE(marked(0));
+    EXPECT_EQ(selected_row(), 2);
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^1 / 3 · 성공 1 · 실패 0 · 경과 \\d\\d:\\d\\d · 남은 시간 약 "
+                                   "\\d\\d:\\d\\d$"))
+                    .match(run_status())
+                    .hasMatch())
+        << run_status().toStdString();
+    ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 60000));
+    EXPECT_FALSE(marked(0) || marked(1) || marked(2));
+    EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
+    EXPECT_EQ(cell(1, kResult),
+              QStringLiteral("실패: 시리얼 TV1200A0I2 항목(Start Work) 찾기 실패"));
+    EXPECT_EQ(cell(2, kResult), QStringLiteral("성공"));
+
+    // The run's folder, owner-only: its journal from start to end, its log as the pane showed
+    // it, and the page of the failed row.
+    const auto folders = run_folders(temp);
+    ASSERT_EQ(folders.size(), 1u);
+    const auto& folder = folders[0];
+    using std::filesystem::perms;
+    EXPECT_EQ(permissions_of(folder), perms::owner_all);
+    EXPECT_EQ(permissions_of(folder.parent_path()), perms::owner_all);
+    for (const char* name : {"run.jsonl", "log.txt"})
+        EXPECT_EQ(permissions_of(folder / name), perms::owner_read | perms::owner_write) << name;
+    EXPECT_EQ(record_types(journal_records(folder)),
+              (std::vector<std::string>{"run_start", "row_start", "row_result", "row_start",
+                                        "row_result", "row_start", "row_result", "end"}));
+    const std::string log = file_text(folder / "log.txt");
+    for (const QString& line : log_messages())
+        EXPECT_NE(log.find(line.toStdString()), std::string::npos) << line.toStdString();
+    const auto evidence = storage::evidence_path(folder, 1, "TV1200A0I2");
+    EXPECT_TRUE(file_text(evidence).starts_with("\x89PNG")) << evidence;
+    EXPECT_TRUE(
+        std::filesystem::exists(evidence.string() + ".html") ||
+        std::filesystem::exists(std::filesystem::path(evidence).replace_extension(".html")));
+
+    // The user corrects the serial and runs the failed row again; the others stay as they are.
+    click_cell(1, kSerial);
+    type_into_editor(QStringLiteral("TV1200A012"), Qt::Key_Return);
+    ASSERT_TRUE(
+        wait_until([&] { return button(QStringLiteral("실패 행 다시 실행"))->isEnabled(); }));
+    prompts->question_answers.push_back(true);
+    click_button(QStringLiteral("실패 행 다시 실행"));
+    ASSERT_EQ(prompts->boxes.size(), 1u);
+    EXPECT_EQ(prompts->boxes[0].text,
+              QStringLiteral("결과가 '실패' 또는 '확인 필요'인 1건만 다시 실행할까요? 나머지 "
+                             "행과 그 결과는 그대로 둡니다."));
+    EXPECT_FALSE(button(QStringLiteral("실패 행 다시 실행"))->isEnabled());
+    ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 60000));
+    EXPECT_TRUE(logged(QStringLiteral("실패 행 다시 실행 (1건): 표의 2행")));
+    EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
+    EXPECT_EQ(cell(1, kResult), QStringLiteral("성공"));
+    EXPECT_EQ(cell(2, kResult), QStringLiteral("성공"));
+    EXPECT_EQ(site.call("TV1100A011").form_opens, 1);
+    EXPECT_EQ(site.call("TV1300A013").form_opens, 1);
+    EXPECT_TRUE(site.call("TV1200A012").completed);
+    EXPECT_FALSE(button(QStringLiteral("실패 행 다시 실행"))->isEnabled()) << "nothing failed";
+
+    const auto both = run_folders(temp);
+    ASSERT_EQ(both.size(), 2u);
+    click_button(QStringLiteral("실행 기록 폴더"));
+    ASSERT_EQ(prompts->opened_folders.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(prompts->opened_folders[0].toStdString()), both[1]);
+}
+
+namespace {
+
+// The real program, started in the working folder with the test's hands inside it.
+class Program {
+  public:
+    explicit Program(const std::string& drive) {
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        environment.push_back("QT_PLUGIN_PATH=" TAVNO_DRIVER_PLUGINS);
+        environment.push_back("QT_QPA_GENERIC_PLUGINS=tavnoprogramdriver");
+        environment.push_back("TAVNO_PROGRAM_DRIVE=" + drive);
+        std::vector<char*> envp;
+        for (std::string& variable : environment) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        std::string program = TAVNO_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    }
+    ~Program() {
+        if (pid_ > 0) kill_now();
+    }
+
+    void kill_now() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // The exit status once it has ended by itself within the time, else nothing.
+    std::optional<int> wait_for_exit(int timeout_ms) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            QTest::qWait(50);
+        }
+        return std::nullopt;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace
+
+TEST_F(WindowRun, AfterAKillTheProgramOffersTheRunBackAndNothingIsCompletedTwice) {
+    const std::vector<std::string> serials = {"TV2100K021", "TV2200K022", "TV2300K023",
+                                              "TV2400K024"};
+    for (const std::string& serial : serials) site.add_call({.serial = serial});
+    save_logged_in_session();
+    std::vector<JobRecord> rows;
+    for (const std::string& serial : serials) rows.push_back({{"serial_no", serial}});
+    const auto settings = temp / "kill-settings.json";
+    std::ofstream(settings) << nlohmann::ordered_json{{"config", config()}, {"jobs", rows}}.dump();
+
+    // Killed once the second row's result is on disk and the third row has begun.
+    {
+        Program program("start:" + settings.string());
+        const auto third_row_begun = [&] {
+            const auto folders = run_folders(temp);
+            if (folders.empty()) return false;
+            const auto types = record_types(journal_records(folders.back()));
+            return std::count(types.begin(), types.end(), "row_result") == 2 &&
+                   std::count(types.begin(), types.end(), "row_start") == 3;
+        };
+        ASSERT_TRUE(wait_until(third_row_begun, 90000));
+        program.kill_now();
+    }
+
+    const auto report = temp / "restored.json";
+    Program again("restore:" + report.string());
+    ASSERT_EQ(again.wait_for_exit(30000), 0);
+    const auto restored = nlohmann::json::parse(file_text(report));
+    EXPECT_EQ(restored["question"],
+              "지난 실행이 끝나지 않았습니다 (4건 중 2건 처리). 작업 목록과 결과를 불러올까요?");
+    std::vector<std::string> results;
+    for (const auto& row : restored["rows"]) results.push_back(row[kResult]);
+    EXPECT_EQ(results,
+              (std::vector<std::string>{"성공", "성공", storage::kInterruptedRowResult, ""}));
+
+    for (const std::string& serial : serials) EXPECT_LE(site.call(serial).completions, 1) << serial;
+    EXPECT_TRUE(site.call(serials[0]).completed);
+    EXPECT_TRUE(site.call(serials[1]).completed);
+    EXPECT_EQ(site.call(serials[3]).form_opens, 0);
 }

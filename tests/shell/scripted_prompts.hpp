@@ -23,6 +23,8 @@ class ScriptedPrompts : public Prompts {
     std::deque<QStringList> files_answers;
     // Unscripted questions are answered no.
     std::deque<bool> question_answers;
+    // The folders a command asked the desktop to show.
+    std::vector<QString> opened_folders;
 
     void warning(const QString& title, const QString& text) override {
         boxes.push_back({QStringLiteral("warning"), title, text});
@@ -52,6 +54,11 @@ class ScriptedPrompts : public Prompts {
         auto answer = next_file();
         if (answer && QFileInfo(*answer).suffix().isEmpty()) *answer += '.' + default_suffix;
         return answer;
+    }
+
+    bool open_folder(const QString& path) override {
+        opened_folders.push_back(path);
+        return true;
     }
 
   private:

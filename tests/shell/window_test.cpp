@@ -51,7 +51,9 @@ TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
                                                          "확인자 전체 적용",
                                                          "미터확인",
                                                          "예방점검",
-                                                         "중지"}));
+                                                         "중지",
+                                                         "실패 행 다시 실행",
+                                                         "실행 기록 폴더"}));
 
     QStringList labels;
     for (auto* label : root->findChildren<QLabel*>()) labels << label->text();

@@ -1,0 +1,131 @@
+// The test's hands inside the real program: Qt loads this as a generic plugin when a test's
+// environment names it (QT_QPA_GENERIC_PLUGINS=tavnoprogramdriver, QT_PLUGIN_PATH), and it
+// plays the user from the event loop, as clicks on the program's own buttons and boxes. The
+// program knows nothing of it. TAVNO_PROGRAM_DRIVE says what to do:
+//   start:<settings file>   loads the settings file through its dialog, then presses "스타트";
+//   restore:<report file>   answers yes to the question at start, writes the question and the
+//                           table as JSON to the report file, then closes the window.
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGenericPlugin>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+template <typename Widget>
+Widget* shown() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<Widget*>(widget); found && found->isVisible()) return found;
+    return nullptr;
+}
+
+// Clicked from the event loop, so a modal dialog the click opens does not stop this driver.
+void click_later(QAbstractButton* button) {
+    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+QAbstractButton* button_named(QWidget* window, const QString& text) {
+    for (auto* button : window->findChildren<QPushButton*>())
+        if (button->text() == text) return button;
+    return nullptr;
+}
+
+class Driver : public QObject {
+  public:
+    explicit Driver(const QString& drive) {
+        const qsizetype colon = drive.indexOf(QLatin1Char(':'));
+        mode_ = drive.left(colon);
+        file_ = drive.mid(colon + 1);
+        connect(&timer_, &QTimer::timeout, this, [this] { step(); });
+        timer_.start(50);
+    }
+
+  private:
+    void step() {
+        auto* window = shown<QMainWindow>();
+        if (!window) return;
+        if (mode_ == QLatin1String("start"))
+            start(window);
+        else if (mode_ == QLatin1String("restore"))
+            restore(window);
+    }
+
+    void start(QMainWindow* window) {
+        if (auto* dialog = shown<QFileDialog>()) {
+            if (dialog == answered_) return;
+            answered_ = dialog;
+            dialog->selectFile(file_);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            return;
+        }
+        if (QApplication::activeModalWidget()) return;
+        if (step_ == 0) {
+            click_later(button_named(window, QStringLiteral("설정 불러오기")));
+            step_ = 1;
+        } else if (step_ == 1 && table(window)->model()->rowCount() > 0) {
+            click_later(button_named(window, QStringLiteral("스타트")));
+            step_ = 2;
+            timer_.stop();
+        }
+    }
+
+    void restore(QMainWindow* window) {
+        if (auto* box = shown<QMessageBox>()) {
+            question_ = box->text();
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) click_later(yes);
+            return;
+        }
+        if (question_.isEmpty() || QApplication::activeModalWidget()) return;
+        const QAbstractItemModel* model = table(window)->model();
+        if (model->rowCount() == 0) return;
+        QJsonArray rows;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QJsonArray cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells.append(model->index(row, column).data().toString());
+            rows.append(cells);
+        }
+        QFile report(file_);
+        if (report.open(QIODevice::WriteOnly))
+            report.write(
+                QJsonDocument(QJsonObject{{"question", question_}, {"rows", rows}}).toJson());
+        timer_.stop();
+        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+    }
+
+    static QTableView* table(QMainWindow* window) {
+        return window->findChild<QTableView*>(QStringLiteral("jobs_tree"));
+    }
+
+    QString mode_;
+    QString file_;
+    QString question_;
+    QPointer<QFileDialog> answered_;
+    int step_ = 0;
+    QTimer timer_;
+};
+
+}  // namespace
+
+class ProgramDriverPlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "program_driver.json")
+  public:
+    QObject* create(const QString&, const QString&) override {
+        return new Driver(qEnvironmentVariable("TAVNO_PROGRAM_DRIVE"));
+    }
+};
+
+#include "program_driver.moc"
