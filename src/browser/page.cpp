@@ -64,13 +64,14 @@ std::shared_ptr<PageState> PageState::open(const std::shared_ptr<ContextState>& 
     p->session->set_event_handler([weak](const Json& event) {
         if (auto page = weak.lock()) page->on_event(event);
     });
-    const auto deadline = Clock::now() + kManagementTimeout;
-    p->call("Page.enable", Json::object(), deadline);
-    p->call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, deadline);
-    p->call("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, deadline);
-    p->main_frame_id =
-        p->call("Page.getFrameTree", Json::object(), deadline)["frameTree"]["frame"].value("id",
-                                                                                           "");
+    // Sent together: the page takes them in order, and each would otherwise wait for the last.
+    const std::vector<Json> replies =
+        p->call_all({{"Page.enable", Json::object()},
+                     {"Page.setLifecycleEventsEnabled", {{"enabled", true}}},
+                     {"Emulation.setFocusEmulationEnabled", {{"enabled", true}}},
+                     {"Page.getFrameTree", Json::object()}},
+                    Clock::now() + kManagementTimeout);
+    p->main_frame_id = replies.back()["frameTree"]["frame"].value("id", "");
     return p;
 }
 
