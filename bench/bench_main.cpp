@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "bench_setup.hpp"
 #include "child_process.hpp"
@@ -39,13 +41,18 @@ int main(int argc, char** argv) {
         ::setenv(variable, setup.scratch.c_str(), 1);
     fs::current_path(setup.scratch);
 
+    // Named blocks only, when given (while working on one part, the others need not run).
+    const std::vector<std::string_view> wanted(argv + 1, argv + argc);
+    const auto runs = [&](std::string_view block) {
+        return wanted.empty() || std::find(wanted.begin(), wanted.end(), block) != wanted.end();
+    };
     ResultsTable table;
     int status = 0;
     try {
-        add_driver_figures(table, setup);
-        add_job_run_figures(table, setup);
-        add_window_figures(table, setup);
-        add_importer_figures(table, setup);
+        if (runs("driver")) add_driver_figures(table, setup);
+        if (runs("job-run")) add_job_run_figures(table, setup);
+        if (runs("window")) add_window_figures(table, setup);
+        if (runs("importers")) add_importer_figures(table, setup);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark stopped: %s\n", e.what());
         status = 1;

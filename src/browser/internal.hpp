@@ -79,12 +79,19 @@ struct PageState : std::enable_shared_from_this<PageState> {
     std::deque<Json> deferred_dialogs;
     std::deque<std::string> loaded_loaders;  // loader ids whose document fired "load"
     std::function<void(const Json&)> extra_event_handler;
-    // The page's document as a page object, kept until the main frame navigates, so that a
-    // locator does not ask for it again at every use. Empty when not fetched yet.
+    // The page's document and the locator's page function as page objects, kept until the main
+    // frame navigates, so that a locator neither asks for the document nor sends the function's
+    // text again at every use. Empty when not fetched yet.
     std::string document_object;
+    std::string locate_function;
 
-    // The document's page object, fetched when not kept.
+    // The document's page object, fetched (with the locator's function) when not kept.
     std::string document_handle(Clock::time_point deadline);
+    // The locator's page function (scripts::locate), fetched (with the document) when not kept.
+    std::string locate_handle(Clock::time_point deadline);
+    // Forgets both, for a document that is gone.
+    void forget_document();
+    void fetch_document_objects(Clock::time_point deadline);
 
     // Opens a new page in the context (background: without bringing it to the front).
     static std::shared_ptr<PageState> open(const std::shared_ptr<ContextState>& context,

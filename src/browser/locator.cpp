@@ -3,6 +3,7 @@
 #include "browser/errors.hpp"
 #include "browser/internal.hpp"
 #include "browser/page_scripts.hpp"
+#include "browser/role_names.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,9 @@ namespace {
 using detail::Clock;
 using detail::Json;
 using detail::LocatorStep;
+
+// Calls the kept page function (`this`) on the object given first.
+constexpr const char* kApplyKept = "function (self, ...args) { return this.apply(self, args); }";
 
 // One use of a locator. The page objects it creates live in one object group, released after.
 class Resolution {
@@ -53,39 +57,48 @@ class Resolution {
         return r["result"];
     }
 
-    // The object id of a page array holding the matching elements, in document order.
-    std::string elements(const std::vector<LocatorStep>& steps) {
+    // Resolves the steps and runs `op` (see scripts::locate) on what they match, in one call to
+    // the page after the lookups of any role steps.
+    Json run(const std::vector<LocatorStep>& steps, const std::string& op, const Json& arg,
+             bool by_value) {
         const bool kept = !p_.document_object.empty();
         try {
-            return elements_from(p_.document_handle(deadline_), steps);
+            return run_from_document(steps, op, arg, by_value);
         } catch (const ProtocolError&) {
             if (!kept) throw;
             // The kept document may be gone with a navigation not heard of yet: ask afresh.
-            p_.document_object.clear();
-            return elements_from(p_.document_handle(deadline_), steps);
+            p_.forget_document();
+            return run_from_document(steps, op, arg, by_value);
         }
     }
 
   private:
-    std::string elements_from(std::string current, const std::vector<LocatorStep>& steps) {
-        bool is_array = false;
-        for (std::size_t i = 0; i < steps.size();) {
-            if (steps[i].kind == LocatorStep::Kind::Role) {
-                current = role_step(current, is_array, steps[i]);
-                is_array = true;
-                ++i;
-                continue;
-            }
-            Json js = Json::array();
-            for (; i < steps.size() && steps[i].kind != LocatorStep::Kind::Role; ++i)
-                js.push_back(step_json(steps[i]));
-            current = call_function(current, detail::scripts::resolve,
-                                    Json::array({{{"value", js}}}), false)
-                          .at("objectId")
-                          .get<std::string>();
-            is_array = true;
+    Json run_from_document(const std::vector<LocatorStep>& steps, const std::string& op,
+                           const Json& arg, bool by_value) {
+        const auto last_role = std::find_if(steps.rbegin(), steps.rend(), [](const LocatorStep& s) {
+            return s.kind == LocatorStep::Kind::Role;
+        });
+        const auto tail_begin = last_role.base();
+        Json args = Json::array({{{"value", nullptr}}});
+        std::string self = p_.document_handle(deadline_);
+        if (last_role != steps.rend()) {
+            const std::vector<LocatorStep> before(steps.begin(), std::prev(tail_begin));
+            const bool scoped = !before.empty();
+            if (scoped)
+                self = run_from_document(before, "elements", nullptr, false)
+                           .at("objectId")
+                           .get<std::string>();
+            args = role_arguments(self, scoped, *last_role);
         }
-        return current;
+        Json steps_json = Json::array();
+        for (auto it = tail_begin; it != steps.end(); ++it) steps_json.push_back(step_json(*it));
+        Json call_args =
+            Json::array({args[0], {{"value", steps_json}}, {{"value", op}}, {{"value", arg}}});
+        for (std::size_t i = 1; i < args.size(); ++i) call_args.push_back(args[i]);
+        call_args.insert(call_args.begin(), Json::object({{"objectId", self}}));
+        const Json r =
+            call_function(p_.locate_handle(deadline_), kApplyKept, std::move(call_args), by_value);
+        return by_value ? r.value("value", Json()) : r;
     }
 
     static Json step_json(const LocatorStep& s) {
@@ -102,13 +115,20 @@ class Resolution {
         return nullptr;
     }
 
+    std::vector<Json> call_all(std::vector<detail::Connection::Command> commands) {
+        if (commands.empty()) return {};
+        return p_.call_all(commands, deadline_);
+    }
+
     // Roles and names come from the browser's accessibility tree (Accessibility.queryAXTree
-    // matches names only exactly, so names are matched here).
-    std::string role_step(const std::string& current, bool is_array, const LocatorStep& step) {
+    // matches names only exactly, so the page matches names). The lookups of each kind go out
+    // together. Returns the call arguments that stand for the step: {name, names}, then the
+    // elements.
+    Json role_arguments(const std::string& scope_object, bool scoped, const LocatorStep& step) {
         std::vector<std::string> scopes;
-        if (is_array) {
-            const Json props =
-                call("Runtime.getProperties", {{"objectId", current}, {"ownProperties", true}});
+        if (scoped) {
+            const Json props = call("Runtime.getProperties",
+                                    {{"objectId", scope_object}, {"ownProperties", true}});
             std::vector<std::pair<long, std::string>> items;
             for (const auto& prop : props.value("result", Json::array())) {
                 const std::string name = prop.value("name", "");
@@ -122,17 +142,22 @@ class Resolution {
             std::sort(items.begin(), items.end());
             for (auto& it : items) scopes.push_back(std::move(it.second));
         } else {
-            scopes.push_back(current);
+            scopes.push_back(scope_object);
         }
-        std::vector<std::pair<long long, std::string>> found;
+        // Per scope: its own node (a scope is no match of itself) when scoped, then its tree.
+        std::vector<detail::Connection::Command> lookups;
         for (const auto& scope : scopes) {
+            if (scoped) lookups.push_back({"DOM.describeNode", {{"objectId", scope}}});
+            lookups.push_back(
+                {"Accessibility.queryAXTree", {{"objectId", scope}, {"role", step.text}}});
+        }
+        const std::vector<Json> replies = call_all(std::move(lookups));
+        std::vector<long long> ids;
+        Json names = Json::array();
+        for (std::size_t r = 0; r < replies.size(); ++r) {
             long long self = -1;
-            if (is_array)
-                self = call("DOM.describeNode", {{"objectId", scope}})["node"].value(
-                    "backendNodeId", -1LL);
-            const Json tree =
-                call("Accessibility.queryAXTree", {{"objectId", scope}, {"role", step.text}});
-            for (const auto& n : tree.value("nodes", Json::array())) {
+            if (scoped) self = replies[r++]["node"].value("backendNodeId", -1LL);
+            for (const auto& n : replies[r].value("nodes", Json::array())) {
                 if (n.value("ignored", false) || !n.contains("backendDOMNodeId")) continue;
                 const long long id = n["backendDOMNodeId"].get<long long>();
                 if (id == self) continue;
@@ -140,30 +165,20 @@ class Resolution {
                 if (auto nm = n.find("name");
                     nm != n.end() && nm->contains("value") && (*nm)["value"].is_string())
                     name = (*nm)["value"].get<std::string>();
-                found.emplace_back(id, std::move(name));
+                if (step.name && !detail::may_contain_name(name, *step.name)) continue;
+                ids.push_back(id);
+                names.push_back(std::move(name));
             }
         }
-        if (step.name && !found.empty()) {
-            Json names = Json::array();
-            for (const auto& f : found) names.push_back(f.second);
-            const Json match = call_function(
-                current, detail::scripts::names_match,
-                Json::array({{{"value", *step.name}}, {{"value", names}}}), true)["value"];
-            std::vector<std::pair<long long, std::string>> kept;
-            for (std::size_t i = 0; i < found.size(); ++i)
-                if (match.is_array() && i < match.size() && match[i].get<bool>())
-                    kept.push_back(found[i]);
-            found.swap(kept);
-        }
-        Json args = Json::array();
-        for (const auto& f : found) {
-            const Json o =
-                call("DOM.resolveNode", {{"backendNodeId", f.first}, {"objectGroup", group_}});
+        std::vector<detail::Connection::Command> resolves;
+        for (const long long id : ids)
+            resolves.push_back(
+                {"DOM.resolveNode", {{"backendNodeId", id}, {"objectGroup", group_}}});
+        Json args = Json::array(
+            {{{"value", {{"name", step.name ? Json(*step.name) : Json()}, {"names", names}}}}});
+        for (const Json& o : call_all(std::move(resolves)))
             args.push_back({{"objectId", o.at("object").at("objectId")}});
-        }
-        return call_function(current, detail::scripts::assemble, std::move(args), false)
-            .at("objectId")
-            .get<std::string>();
+        return args;
     }
 
     detail::PageState& p_;
@@ -176,7 +191,7 @@ std::string strict_error(const std::string& api, const std::string& description,
            " elements; narrow it with first() or nth()";
 }
 
-using Then = std::function<void(Resolution&, const std::string& elements, const Json& result)>;
+using Then = std::function<void(Resolution&, const Json& result)>;
 
 // Runs the page-side operation `op` on the locator's single element, retrying until it reports
 // ok or the time limit passes; then `then` (input events), which is never retried.
@@ -202,10 +217,7 @@ Json act(detail::PageState& page, const std::vector<LocatorStep>& steps,
         }
         try {
             Resolution res(page, deadline);
-            const std::string elements = res.elements(steps);
-            const Json r =
-                res.call_function(elements, detail::scripts::act,
-                                  Json::array({{{"value", op}}, {{"value", arg}}}), true)["value"];
+            const Json r = res.run(steps, op, arg, true);
             const int count = r.value("count", 0);
             if (count > 1) throw Error(strict_error(api, description, count));
             if (count == 0) {
@@ -214,7 +226,7 @@ Json act(detail::PageState& page, const std::vector<LocatorStep>& steps,
                 reason = r.value("reason", "element is not ready");
             } else {
                 committed = true;
-                if (then) then(res, elements, r);
+                if (then) then(res, r);
                 return r;
             }
         } catch (const TimeoutError&) {
@@ -287,20 +299,13 @@ Locator Locator::nth(int index) const {
 
 int Locator::count() const {
     return query_now(*page_, "locator.count", [&](Resolution& res) {
-        const auto elements = res.elements(steps_);
-        return res
-            .call_function(elements, "function () { return this.length; }", Json::array(),
-                           true)["value"]
-            .get<int>();
+        return res.run(steps_, "count", nullptr, true).get<int>();
     });
 }
 
 bool Locator::is_visible() const {
     return query_now(*page_, "locator.is_visible", [&](Resolution& res) {
-        const auto elements = res.elements(steps_);
-        const Json r = res.call_function(
-            elements, detail::scripts::act,
-            Json::array({{{"value", "visible"}}, {{"value", nullptr}}}), true)["value"];
+        const Json r = res.run(steps_, "visible", nullptr, true);
         const int count = r.value("count", 0);
         if (count > 1) throw Error(strict_error("locator.is_visible", description_, count));
         return count == 1 && r.value("visible", false);
@@ -310,7 +315,7 @@ bool Locator::is_visible() const {
 void Locator::click(std::optional<int> timeout_ms) const {
     auto& p = *page_;
     act(p, steps_, description_, "locator.click", timeout_ms.value_or(p.default_timeout_ms),
-        "click", nullptr, [&p](Resolution&, const std::string&, const Json& r) {
+        "click", nullptr, [&p](Resolution&, const Json& r) {
             const double x = r["x"].get<double>(), y = r["y"].get<double>();
             // Once pressed, the release must go out whatever the time limit says; an alert raised
             // by the click holds its reply back until a listener answers it.
@@ -338,7 +343,7 @@ void Locator::click(std::optional<int> timeout_ms) const {
 void Locator::fill(const std::string& text, std::optional<int> timeout_ms) const {
     auto& p = *page_;
     act(p, steps_, description_, "locator.fill", timeout_ms.value_or(p.default_timeout_ms), "fill",
-        text, [&](Resolution& res, const std::string&, const Json& r) {
+        text, [&](Resolution& res, const Json& r) {
             if (!r.value("typed", false)) return;
             const auto input_deadline = detail::deadline_in(std::max(p.default_timeout_ms, 10000));
             if (!text.empty()) {
@@ -391,10 +396,8 @@ void Locator::set_input_files(const fs::path& file, std::optional<int> timeout_m
     auto& p = *page_;
     act(p, steps_, description_, "locator.set_input_files",
         timeout_ms.value_or(p.default_timeout_ms), "files", nullptr,
-        [&](Resolution& res, const std::string& elements, const Json&) {
-            const Json el = res.call_function(
-                elements, detail::scripts::act,
-                Json::array({{{"value", "element"}}, {{"value", nullptr}}}), false);
+        [&](Resolution& res, const Json&) {
+            const Json el = res.run(steps_, "element", nullptr, false);
             res.call("DOM.setFileInputFiles",
                      {{"files", Json::array({absolute})}, {"objectId", el.at("objectId")}});
         });

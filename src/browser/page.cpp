@@ -3,6 +3,7 @@
 #include "browser/errors.hpp"
 #include "browser/internal.hpp"
 #include "browser/keys.hpp"
+#include "browser/page_scripts.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -63,13 +64,14 @@ std::shared_ptr<PageState> PageState::open(const std::shared_ptr<ContextState>& 
     p->session->set_event_handler([weak](const Json& event) {
         if (auto page = weak.lock()) page->on_event(event);
     });
-    const auto deadline = Clock::now() + kManagementTimeout;
-    p->call("Page.enable", Json::object(), deadline);
-    p->call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, deadline);
-    p->call("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, deadline);
-    p->main_frame_id =
-        p->call("Page.getFrameTree", Json::object(), deadline)["frameTree"]["frame"].value("id",
-                                                                                           "");
+    // Sent together: the page takes them in order, and each would otherwise wait for the last.
+    const std::vector<Json> replies =
+        p->call_all({{"Page.enable", Json::object()},
+                     {"Page.setLifecycleEventsEnabled", {{"enabled", true}}},
+                     {"Emulation.setFocusEmulationEnabled", {{"enabled", true}}},
+                     {"Page.getFrameTree", Json::object()}},
+                    Clock::now() + kManagementTimeout);
+    p->main_frame_id = replies.back()["frameTree"]["frame"].value("id", "");
     return p;
 }
 
@@ -87,14 +89,32 @@ std::vector<Json> PageState::call_all(const std::vector<Connection::Command>& co
 }
 
 std::string PageState::document_handle(Clock::time_point deadline) {
-    if (document_object.empty())
-        document_object =
-            call("Runtime.evaluate",
-                 {{"expression", "document"}, {"objectGroup", "tavno-document"}}, deadline)
-                .at("result")
-                .at("objectId")
-                .get<std::string>();
+    if (document_object.empty()) fetch_document_objects(deadline);
     return document_object;
+}
+
+std::string PageState::locate_handle(Clock::time_point deadline) {
+    if (locate_function.empty()) fetch_document_objects(deadline);
+    return locate_function;
+}
+
+void PageState::forget_document() {
+    document_object.clear();
+    locate_function.clear();
+}
+
+void PageState::fetch_document_objects(Clock::time_point deadline) {
+    const auto evaluate = [](const std::string& expression) {
+        return Connection::Command{"Runtime.evaluate",
+                                   {{"expression", expression}, {"objectGroup", "tavno-document"}}};
+    };
+    const std::vector<Json> replies =
+        call_all({evaluate("document"), evaluate("(" + scripts::locate + ")")}, deadline);
+    for (const Json& reply : replies)
+        if (auto d = reply.find("exceptionDetails"); d != reply.end())
+            throw EvaluationError(exception_text(*d));
+    document_object = replies[0].at("result").at("objectId").get<std::string>();
+    locate_function = replies[1].at("result").at("objectId").get<std::string>();
 }
 
 void PageState::post(const std::string& method, Json params) {
@@ -225,7 +245,7 @@ void PageState::on_event(const Json& event) {
         const Json& frame = params["frame"];
         if (!frame.contains("parentId")) {
             main_frame_id = frame.value("id", main_frame_id);
-            document_object.clear();
+            forget_document();
         }
         context->add_origin(frame.value("securityOrigin", ""));
     }

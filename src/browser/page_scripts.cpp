@@ -27,9 +27,7 @@ const char* const helpers = R"JS(
   };
 )JS";
 
-}  // namespace
-
-const std::string resolve = std::string("function (steps) {") + helpers + R"JS(
+const char* const resolver = R"JS(
   const skip = new Set(['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE']);
   const textCache = new Map();
   const elementText = (el) => {
@@ -135,7 +133,8 @@ const std::string resolve = std::string("function (steps) {") + helpers + R"JS(
     }
     return out;
   };
-  let set = Array.isArray(this) ? this : [this];
+  const resolveSteps = (scope, steps) => {
+  let set = Array.isArray(scope) ? scope : [scope];
   for (const st of steps) {
     if (st.k === 'sel') {
       const s = st.s.trim();
@@ -151,20 +150,13 @@ const std::string resolve = std::string("function (steps) {") + helpers + R"JS(
     }
   }
   return set;
-})JS";
+  };
+)JS";
 
-const std::string assemble =
-    std::string("function (...els) {") + helpers + " return sortUnique(els); }";
-
-const std::string names_match = R"JS(function (query, names) {
-  const fold = (s) => String(s ?? '').replace(/\s+/g, ' ').trim().toLowerCase();
-  const q = fold(query);
-  return names.map((n) => fold(n).includes(q));
-})JS";
-
-const std::string act = std::string("async function (op, arg) {") + helpers + R"JS(
-  if (this.length !== 1) return { count: this.length };
-  const el = this[0];
+// The operations on the one element a locator found; `set` holds what it found.
+const char* const operations = R"JS(
+  if (set.length !== 1) return { count: set.length };
+  const el = set[0];
   const done = (o) => Object.assign({ count: 1 }, o);
   if (!el.isConnected) return done({ reason: 'element is not attached to the DOM' });
   const describe = (e) => {
@@ -296,6 +288,24 @@ const std::string act = std::string("async function (op, arg) {") + helpers + R"
     }
   }
   throw new Error('unknown operation ' + op);
-})JS";
+)JS";
+
+}  // namespace
+
+// The elements of a role step come in as arguments with their accessible names; those whose name
+// does not contain the role's name are dropped before the steps after it run.
+const std::string locate = std::string("async function (role, steps, op, arg, ...roleElements) {") +
+                           helpers + resolver +
+                           R"JS(
+  let scope = this;
+  if (role) {
+    const q = fold(role.name ?? '').toLowerCase();
+    scope = sortUnique(roleElements.filter((_, i) =>
+      role.name === null || fold(role.names[i]).toLowerCase().includes(q)));
+  }
+  const set = resolveSteps(scope, steps);
+  if (op === 'elements') return set;
+  if (op === 'count') return set.length;
+)JS" + operations + "}";
 
 }  // namespace tavno::cdp::detail::scripts

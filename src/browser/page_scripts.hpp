@@ -7,14 +7,12 @@
 
 namespace tavno::cdp::detail::scripts {
 
-// this: document or an array of scope elements; (steps) -> array of elements in document order.
-extern const std::string resolve;
-// this: any object; (...elements) -> the elements without repeats, in document order.
-extern const std::string assemble;
-// this: any object; (query, names) -> for each name, whether it contains the query
-// (case-insensitive, white space folded).
-extern const std::string names_match;
-// this: array of elements; (op, arg) -> {count, ok, reason, …}; async (it may wait for frames).
-extern const std::string act;
+// this: document, or an array of scope elements; (role, steps, op, arg, ...roleElements).
+// role: null, or {name, names} when the elements come from a role step, names[i] being the
+// accessible name of roleElements[i] (name null: any). The steps are resolved from the scope, then
+// op: "elements" -> the array of matching elements in document order; "count" -> their number;
+// else the action ("click", "fill", …) on the single element -> {count, ok, reason, …}.
+// Async: an action may wait for a frame.
+extern const std::string locate;
 
 }  // namespace tavno::cdp::detail::scripts

@@ -22,6 +22,7 @@ const char* const kPage = R"HTML(<!doctype html><html><body>
   <textarea id="confirmer" placeholder="확인자를 입력하세요"></textarea>
   <div role="button" id="divbtn" tabindex="0">Text 입력</div>
   <table><tr id="tr1"><td>row</td><td>SN12345678</td></tr></table>
+  <button id="screen">ÉCRAN&nbsp;Principal</button>
 </div>
 </body></html>)HTML";
 
@@ -75,6 +76,8 @@ TEST(Selectors, TableOfSelectorForms) {
          [](Page& p) { return p.get_by_role("button", "Start Work"); }, 1, "Start Work"},
         {"role from ARIA attribute", [](Page& p) { return p.get_by_role("button", "Text 입력"); },
          1, "Text 입력"},
+        {"role name folds case and spaces beyond ASCII",
+         [](Page& p) { return p.get_by_role("button", "écran principal"); }, 1, "ÉCRAN"},
         {"role textbox", [](Page& p) { return p.get_by_role("textbox"); }, 2, ""},
         {"role textbox by placeholder",
          [](Page& p) { return p.get_by_role("textbox", "확인자를 입력하세요"); }, 1, ""},
