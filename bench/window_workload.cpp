@@ -76,11 +76,14 @@ class OneFile : public tavno::Prompts {
     explicit OneFile(QString path) : path_(std::move(path)) {}
     void warning(const QString&, const QString&) override {}
     void error(const QString&, const QString&) override {}
+    bool question(const QString&, const QString&) override { return false; }
     std::optional<QString> open_file(const QString&, const QString&) override { return path_; }
     QStringList open_files(const QString&, const QString&) override { return {path_}; }
-    std::optional<QString> save_file(const QString&, const QString&, const QString&) override {
+    std::optional<QString> save_file(const QString&, const QString&, const QString&,
+                                     const QString&) override {
         return path_;
     }
+    bool open_folder(const QString&) override { return true; }
 
   private:
     QString path_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "browser/launch_options.hpp"
+#include "browser/profile_folders.hpp"
 
 namespace tavno {
 
@@ -14,6 +15,15 @@ void configure_driver_browsers_path(const std::filesystem::path& program_folder)
         if (!std::filesystem::is_directory(candidate, ignored)) return;
         cdp::use_browsers_folder_unless_set(candidate);
     } catch (...) {
+    }
+}
+
+std::size_t remove_stale_browser_folders() noexcept {
+    try {
+        return cdp::remove_stale_profiles();
+    } catch (...) {
+        // What cannot be swept now is swept at a later start.
+        return 0;
     }
 }
 

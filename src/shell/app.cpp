@@ -83,8 +83,9 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
 
     pump_timer_ = new QTimer(root_);
     pump_timer_->setSingleShot(true);
-    QObject::connect(pump_timer_, &QTimer::timeout, root_,
-                     [this] { run_guarded([this] { _drain_logs(); }); });
+    connect_pump(
+        pump_timer_, std::chrono::milliseconds(kPumpPeriodMs), [this] { _drain_logs(); },
+        [this](const std::string& error) { enqueue_log("화면 갱신 중 오류: " + error); });
     pump_timer_->start(kPumpPeriodMs);
 
     close_hook_ = new CloseHook(root_, [this] { return on_window_close(); });
@@ -167,7 +168,13 @@ JobRecord App::_normalize_job(const JobRecord& job) const {
     return normalize_job(job, default_pdf_file3_);
 }
 
-ConfigRecord App::_get_config() const { return build_config(settings_panel_->fields()); }
+ConfigRecord App::_get_config() const {
+    try {
+        return build_config(settings_panel_->fields());
+    } catch (const std::runtime_error& error) {
+        throw Refusal(Refusal::Kind::error, "입력 오류", error.what());
+    }
+}
 
 void App::unless_refused(const std::function<void()>& command) {
     try {

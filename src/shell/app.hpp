@@ -59,7 +59,13 @@ class App {
     // Rebuilds the table from the job list.
     void _refresh_jobs_tree();
 
+    // Closes the window as its close button does, without asking about a run going on: the
+    // end of the program asked for from outside (a termination signal). The browser is released
+    // and the program's event loop ends with the window, even behind a box that is open.
+    void close_without_asking();
+
     JobRecord _normalize_job(const JobRecord& job) const;
+    // The settings record from the fields; refuses with "입력 오류" when a field cannot be read.
     ConfigRecord _get_config() const;
 
   private:
@@ -172,6 +178,7 @@ class App {
 
     enum class Closing { no, waiting, done };
     Closing closing_ = Closing::no;
+    bool ask_before_closing_ = true;
     std::chrono::steady_clock::time_point closing_since_;
     bool browser_killed_ = false;
 

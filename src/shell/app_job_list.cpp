@@ -1,8 +1,6 @@
 // Commands that fill the job list or change every row at once.
 #include "shell/app.hpp"
 
-#include <QFileInfo>
-
 #include <nlohmann/json.hpp>
 
 #include "importers/excel_import.hpp"
@@ -101,11 +99,10 @@ void App::load_jobs_from_excel_file() {
 }
 
 void App::save_excel_sample_template() {
-    auto path = prompts_->save_file(QStringLiteral("엑셀 샘플 저장"),
-                                    QStringLiteral("tavno_meter_sample.xlsx"),
-                                    QStringLiteral("Excel (*.xlsx);;모든 파일 (*)"));
+    const auto path = prompts_->save_file(
+        QStringLiteral("엑셀 샘플 저장"), QStringLiteral("tavno_meter_sample.xlsx"),
+        QStringLiteral("Excel (*.xlsx);;모든 파일 (*)"), QStringLiteral("xlsx"));
     if (!path) return;
-    if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".xlsx");
     unless_refused([&] {
         write_excel_sample(path->toStdString());
         enqueue_log(excel_sample_log_line(path->toStdString()));

@@ -2,6 +2,7 @@
 // when the session or the window closes, without the window ever waiting on the run.
 #include "shell/app.hpp"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -87,7 +88,7 @@ bool App::on_window_close() {
         case Closing::no:
             break;
     }
-    if (!confirm_ending_run()) return false;
+    if (ask_before_closing_ && !confirm_ending_run()) return false;
 
     // Work still queued is dropped; work under way is cut at its next step boundary.
     task_queue_->clear();
@@ -106,6 +107,11 @@ bool App::on_window_close() {
     return false;
 }
 
+void App::close_without_asking() {
+    ask_before_closing_ = false;
+    if (root_->close()) QCoreApplication::quit();
+}
+
 void App::continue_closing() {
     if (!browser_killed_ && std::chrono::steady_clock::now() - closing_since_ >= kAbortGrace) {
         browser_killed_ = true;
@@ -115,6 +121,8 @@ void App::continue_closing() {
     closing_timer_->stop();
     closing_ = Closing::done;
     root_->close();
+    // A box left open keeps the program's event loop going after the window has gone.
+    if (!ask_before_closing_) QCoreApplication::quit();
 }
 
 }  // namespace tavno

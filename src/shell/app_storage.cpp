@@ -1,8 +1,6 @@
 // Commands that save and load the settings file and the remembered account.
 #include "shell/app.hpp"
 
-#include <QFileInfo>
-
 #include <nlohmann/json.hpp>
 
 #include "jobs/refusal.hpp"
@@ -14,13 +12,13 @@ namespace tavno {
 
 void App::on_save_config() {
     _destroy_editor();
-    ConfigRecord config = _get_config();
-    config.erase("login_password");
-    auto path = prompts_->save_file(QStringLiteral("설정 저장"), {},
-                                    QStringLiteral("JSON (*.json);;모든 파일 (*)"));
-    if (!path) return;
-    if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".json");
     unless_refused([&] {
+        ConfigRecord config = _get_config();
+        config.erase("login_password");
+        const auto path = prompts_->save_file(QStringLiteral("설정 저장"), {},
+                                              QStringLiteral("JSON (*.json);;모든 파일 (*)"),
+                                              QStringLiteral("json"));
+        if (!path) return;
         storage::save_settings_file(path->toStdString(), config, jobs_.records());
         enqueue_log(storage::settings_saved_line(path->toStdString()));
     });

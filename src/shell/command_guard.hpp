@@ -1,10 +1,14 @@
 #pragma once
 // Every command a widget starts runs through here, so no exception ever reaches Qt's event loop.
 
+#include <chrono>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include <QObject>
+
+class QTimer;
 
 namespace tavno {
 
@@ -21,5 +25,12 @@ void connect_guarded(Sender* sender, Signal signal, Command command) {
                          run_guarded([&] { command(arguments...); });
                      });
 }
+
+// Makes the single-shot timer a pump: at each timeout the step runs, then the timer starts again
+// for the period unless the step started it itself. An error the step did not handle is written
+// to standard error and handed to report as its text, and the pump goes on: one failed tick must
+// not end every later one.
+void connect_pump(QTimer* timer, std::chrono::milliseconds period, std::function<void()> step,
+                  std::function<void(const std::string&)> report);
 
 }  // namespace tavno

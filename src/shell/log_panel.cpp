@@ -10,6 +10,8 @@ namespace tavno {
 namespace {
 
 constexpr int kVisibleLines = 11;
+// The pane keeps the newest lines only: a long session's log would otherwise grow without end.
+constexpr int kKeptLines = 10000;
 // When the window is too short for every band, the log still shows a few lines.
 constexpr int kLeastVisibleLines = 6;
 
@@ -47,6 +49,8 @@ LogPanel::LogPanel(QWidget* parent)
     log_text_->setReadOnly(true);
     log_text_->setFont(log_font());
     log_text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The pane's own limit drops the oldest lines as new ones come, at no cost per line kept.
+    log_text_->setMaximumBlockCount(kKeptLines);
     log_text_->setMinimumHeight(log_text_->fontMetrics().lineSpacing() * kLeastVisibleLines);
     column->addWidget(log_text_);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The log band: every log line of the session, in a read-only pane that follows the newest.
+// The log band: the session's newest 10,000 log lines, in a read-only pane that follows the
+// newest.
 
 #include <QGroupBox>
 

@@ -20,8 +20,11 @@ class Prompts {
     // filters in the file dialog's form, e.g. "PDF (*.pdf);;모든 파일 (*)"; nullopt when cancelled.
     virtual std::optional<QString> open_file(const QString& title, const QString& filters) = 0;
     virtual QStringList open_files(const QString& title, const QString& filters) = 0;
+    // default_suffix (without its dot) is added to a name the user gives without one, before the
+    // dialog asks whether to replace an existing file of that name.
     virtual std::optional<QString> save_file(const QString& title, const QString& suggested_name,
-                                             const QString& filters) = 0;
+                                             const QString& filters,
+                                             const QString& default_suffix) = 0;
     // Shows the folder in the desktop's file manager; false when none could be started.
     virtual bool open_folder(const QString& path) = 0;
 };

@@ -32,10 +32,17 @@ QStringList QtPrompts::open_files(const QString& title, const QString& filters) 
 }
 
 std::optional<QString> QtPrompts::save_file(const QString& title, const QString& suggested_name,
-                                            const QString& filters) {
-    const QString path = QFileDialog::getSaveFileName(parent_, title, suggested_name, filters);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
+                                            const QString& filters, const QString& default_suffix) {
+    // The static helper has no default suffix; a suffix added after it returns would replace a
+    // file the dialog never asked about.
+    QFileDialog dialog(parent_, title, suggested_name, filters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(default_suffix);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+    return chosen.front();
 }
 
 bool QtPrompts::open_folder(const QString& path) {

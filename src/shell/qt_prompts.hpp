@@ -18,7 +18,8 @@ class QtPrompts : public Prompts {
     std::optional<QString> open_file(const QString& title, const QString& filters) override;
     QStringList open_files(const QString& title, const QString& filters) override;
     std::optional<QString> save_file(const QString& title, const QString& suggested_name,
-                                     const QString& filters) override;
+                                     const QString& filters,
+                                     const QString& default_suffix) override;
     bool open_folder(const QString& path) override;
 
   private:

@@ -233,6 +233,8 @@ std::vector<CraftedInput> crafted_inputs() {
          "계정 자동 불러오기 실패: JSON 형식이 올바르지 않습니다 (표현할 수 없을 만큼 큰 숫자)."},
         {"an account file past 64 KB, at start", sparse((std::size_t{64} << 10) + 1),
          account_loader(true), "log", "계정 자동 불러오기 실패: 파일이 너무 큽니다 (64 KB 초과)"},
+        {"an account file in code page 949, at start", text("{\"login_id\": \"\xB1\xE8\"}"),
+         account_loader(true), "log", "계정 자동 불러오기 실패: UTF-8 텍스트가 아닙니다."},
         {"a named pipe as account file, at start", named_pipe(), account_loader(true), "log",
          "계정 자동 불러오기 실패: 파일을 읽을 수 없습니다 (일반 파일이 아닙니다)"},
         {"an account file nested 20,000 deep, on the button",

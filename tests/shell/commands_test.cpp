@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app_fixture.hpp"
+#include "shell/settings_panel.hpp"
 
 using namespace tavno;
 using namespace tavno::testing;
@@ -146,6 +147,50 @@ TEST_F(Commands, SettingsFileRoundTripAndRefusal) {
     ASSERT_EQ(prompts->boxes.size(), 1u);
     EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("설정 불러오기 실패"));
     EXPECT_EQ(row_count(), 3) << "a refused file changes nothing";
+}
+
+// Loaded files can no longer bring such a value, but a settings record that cannot be taken
+// must still stop the command with a box before it changes anything.
+TEST_F(Commands, AnUnreadableSettingIsRefusedBeforeAnythingChanges) {
+    set_jobs({{{"serial_no", "A0000001"}, {"result_msg", "성공"}}});
+    field("login_id")->setText("tech01");
+    field("login_password")->setText("pw");
+    root->findChild<SettingsPanel*>()->set_field({"slow_mo_ms", std::string("abc")});
+    const auto settings_file = temp / "never-written.json";
+    prompts->file_answers.push_back(QString::fromStdString(settings_file.string()));
+
+    for (const char* button : {"스타트", "로그인(아이디/비번만 입력)", "설정 저장"}) {
+        SCOPED_TRACE(button);
+        prompts->boxes.clear();
+        click_button(button);
+        ASSERT_EQ(prompts->boxes.size(), 1u);
+        EXPECT_EQ(prompts->boxes[0].kind, QStringLiteral("error"));
+        EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("입력 오류"));
+        EXPECT_EQ(prompts->boxes[0].text,
+                  QStringLiteral("\"slow_mo_ms\" 값 'abc'은(는) 정수가 아닙니다."));
+        EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
+    }
+    EXPECT_EQ(prompts->file_answers.size(), 1u) << "no save dialog was shown";
+    EXPECT_FALSE(std::filesystem::exists(settings_file));
+}
+
+TEST_F(Commands, ABrokenAccountFileAtStartIsALogLine) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(temp);
+    std::ofstream(temp / std::string(CREDENTIALS_STORE_FILE))
+        << "{\"login_id\": " << std::string(20000, '[') << std::string(20000, ']') << "}";
+    app.reset();
+    root.reset();
+    SetUpWindowOnly();
+    std::filesystem::current_path(previous);
+
+    app->_drain_logs();
+    EXPECT_TRUE(prompts->boxes.empty());
+    EXPECT_TRUE(log_messages().contains(
+        QStringLiteral("계정 자동 불러오기 실패: JSON의 중첩이 64단계를 넘습니다. 손상되었거나 "
+                       "악의적으로 만든 파일일 수 있습니다.")))
+        << log_messages().join('\n').toStdString();
+    EXPECT_EQ(field("login_id")->text(), QString());
 }
 
 TEST_F(Commands, StartClearsEveryResultAndQueuesTheRun) {

@@ -10,8 +10,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <signal.h>
 #include <algorithm>
 #include <csignal>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "browser/cdp.hpp"
 #include "portal/tavno_automation.hpp"
 #include "portal_site.hpp"
+#include "shell/termination_signals.hpp"
 #include "storage/run_journal.hpp"
 #include "test_support.hpp"
 
@@ -130,9 +133,12 @@ class WindowRun : public AppFixture {
     int browsers_left() const {
         return cdp::test::count_processes_with((browser_dir_ / "tavno-cdp-").string());
     }
-    bool profile_left() const {
+    bool profile_left() const { return left_in_browser_dir("tavno-cdp-"); }
+    // The browser's own folder beside the profile, which a killed browser leaves behind.
+    bool singleton_left() const { return left_in_browser_dir("org.chromium.Chromium."); }
+    bool left_in_browser_dir(const std::string& prefix) const {
         for (const auto& entry : std::filesystem::directory_iterator(browser_dir_))
-            if (entry.path().filename().string().starts_with("tavno-cdp-")) return true;
+            if (entry.path().filename().string().starts_with(prefix)) return true;
         return false;
     }
 
@@ -225,6 +231,23 @@ TEST_F(WindowRun, ClosingDuringASaveThatNeverAnswersEndsEverythingWithinFiveSeco
 
     app->_drain_logs();
     EXPECT_EQ(cell(0, kResult), QStringLiteral("실패: 사용자가 중지함"));
+}
+
+TEST_F(WindowRun, ATerminationSignalDuringARunClosesWithoutAskingAndLeavesNothing) {
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, root.get(),
+                     [this] { app->close_without_asking(); });
+    site.add_call({.serial = "TV5200H052", .save_hangs = true});
+    save_logged_in_session();
+    start_run({{{"serial_no", "TV5200H052"}, {"confirmer", "김철수"}}});
+    ASSERT_TRUE(wait_until([&] { return site.call("TV5200H052").saves > 0; }, 30000));
+
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(wait_until([&] { return !root->isVisible(); }, 10000));
+    EXPECT_TRUE(prompts->boxes.empty()) << "nobody is there to answer";
+    EXPECT_EQ(browsers_left(), 0);
+    EXPECT_FALSE(profile_left());
+    EXPECT_FALSE(singleton_left());
 }
 
 TEST_F(WindowRun, EndingTheSessionDuringARunCutsItThenClosesTheBrowser) {

@@ -4,6 +4,8 @@
 #include <deque>
 #include <vector>
 
+#include <QFileInfo>
+
 #include "shell/prompts.hpp"
 
 namespace tavno::testing {
@@ -46,8 +48,12 @@ class ScriptedPrompts : public Prompts {
         files_answers.pop_front();
         return answer;
     }
-    std::optional<QString> save_file(const QString&, const QString&, const QString&) override {
-        return next_file();
+    // Like the real dialog, adds the default suffix to a name without one.
+    std::optional<QString> save_file(const QString&, const QString&, const QString&,
+                                     const QString& default_suffix) override {
+        auto answer = next_file();
+        if (answer && QFileInfo(*answer).suffix().isEmpty()) *answer += '.' + default_suffix;
+        return answer;
     }
 
     bool open_folder(const QString& path) override {

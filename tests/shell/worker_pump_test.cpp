@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <atomic>
 #include <regex>
@@ -7,6 +8,7 @@
 
 #include "app_fixture.hpp"
 #include "jobs/value_rules.hpp"
+#include "shell/command_guard.hpp"
 #include "shell/job_result_queue.hpp"
 #include "shell/log_line.hpp"
 
@@ -72,6 +74,22 @@ TEST(JobResultQueue, AResultOfARunFollowsTheRowItWasStartedForOrGoesToTheLog) {
     EXPECT_EQ(jobs[3]["result_msg"], "실패");
     EXPECT_FALSE(results.apply_to(jobs, normalize, log)) << "each result is applied once";
     EXPECT_EQ(logged.size(), 2u);
+}
+
+TEST(Pump, AFailedTickIsReportedAndTheTicksGoOn) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    int ticks = 0;
+    std::vector<std::string> reports;
+    connect_pump(
+        &timer, std::chrono::milliseconds(5),
+        [&] {
+            if (++ticks == 1) throw std::runtime_error("표를 다시 그리지 못했습니다");
+        },
+        [&](const std::string& error) { reports.push_back(error); });
+    timer.start(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 5000));
+    EXPECT_EQ(reports, std::vector<std::string>{"표를 다시 그리지 못했습니다"});
 }
 
 using WorkerAndPump = AppFixture;
@@ -162,6 +180,28 @@ TEST_F(WorkerAndPump, LinesLoggedByCommandsShowAtTheNextPumpInOrder) {
     ASSERT_TRUE(wait_until([&] { return log_messages().contains(QStringLiteral("둘")); }));
     const QStringList messages = log_messages();
     EXPECT_EQ(messages.indexOf(QStringLiteral("하나")) + 1, messages.indexOf(QStringLiteral("둘")));
+}
+
+TEST_F(WorkerAndPump, TheLogPaneKeepsTheNewestTenThousandLines) {
+    for (int i = 1; i <= 10500; ++i) app->enqueue_log("줄 " + std::to_string(i));
+    app->_drain_logs();
+    QStringList messages = log_messages();
+    EXPECT_EQ(messages.size(), 10000);
+    EXPECT_EQ(messages.front(), QStringLiteral("줄 501"));
+    EXPECT_EQ(messages.back(), QStringLiteral("줄 10500"));
+
+    // A full pane takes a run's pace of lines without slowing down.
+    const auto started = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < 200; ++tick) {
+        for (int i = 0; i < 20; ++i) app->enqueue_log("다음 줄 " + std::to_string(tick));
+        app->_drain_logs();
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    std::cout << "가득 찬 로그 창에 200번 × 20줄: " << took.count() << " ms\n";
+    messages = log_messages();
+    EXPECT_EQ(messages.size(), 10000);
+    EXPECT_EQ(messages.back(), QStringLiteral("다음 줄 199"));
 }
 
 TEST_F(WorkerAndPump, ClosingTheWindowEndsTheBrowserSessionOnce) {
