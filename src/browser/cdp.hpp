@@ -9,4 +9,5 @@
 #include "browser/launch_options.hpp"
 #include "browser/locator.hpp"
 #include "browser/page.hpp"
+#include "browser/private_file.hpp"
 #include "browser/profile_folders.hpp"

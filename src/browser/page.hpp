@@ -42,6 +42,15 @@ class Page {
     nlohmann::ordered_json evaluate(const std::string& script,
                                     const nlohmann::ordered_json& arg = nullptr);
 
+    // A PNG of the whole page, below the window's lower edge too (cut off at kMaxCaptureHeight
+    // CSS pixels: a page of endless height would not fit in memory).
+    std::string screenshot_full_page(std::optional<int> timeout_ms = {});
+    // The document as it stands now, script changes included: its doctype and the outer HTML
+    // of its root element.
+    std::string content(std::optional<int> timeout_ms = {});
+    static constexpr int kMaxCaptureHeight = 16384;
+    static constexpr int kMaxCaptureWidth = 4096;
+
     void wait_for_timeout(int ms);
     // A turn of the mouse wheel at the mouse's position.
     void mouse_wheel(double dx, double dy);

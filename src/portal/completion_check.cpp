@@ -17,7 +17,9 @@ namespace tavno {
 
 namespace {
 
+constexpr const char* kStillListedStep = "완료 후에도 목록에 남아 있음";
 constexpr const char* kStillListed = "확인 필요: 완료 후에도 목록에 남아 있음";
+constexpr const char* kUncheckedStep = "완료 확인 실패";
 constexpr const char* kUnchecked = "성공 (확인 필요: 완료 확인 실패)";
 
 // Every shown card that offers "Start Work" in itself, its parent or its grandparent (where the
@@ -65,7 +67,7 @@ void TavnoAutomation::check_completed_rows(const ConfigRecord& config,
     const auto leave_unchecked = [&](const std::string& why) {
         log("완료 확인 실패: " + why);
         for (const CompletedRow& row : completed)
-            if (!row.flagged) report_job_result(row.row_index, true, kUnchecked);
+            if (!row.flagged) report_checked_row(row, true, kUnchecked, kUncheckedStep);
     };
     std::set<std::string> open;
     try {
@@ -86,10 +88,19 @@ void TavnoAutomation::check_completed_rows(const ConfigRecord& config,
         ++still_listed;
         log("[" + std::to_string(row.row_index + 1) + "] " + kStillListed + " (" + row.serial +
             ")");
-        report_job_result(row.row_index, false, kStillListed);
+        report_checked_row(row, false, kStillListed, kStillListedStep);
     }
     log("완료 확인 끝: 목록에 남은 " + std::to_string(still_listed) + "건 / " + count + "건 (" +
         seconds_since(started) + "초)");
+}
+
+// The row's first result went out when its completion was acknowledged; this one replaces it. The
+// page now shows the whole list, not the row, so none is kept.
+void TavnoAutomation::report_checked_row(const CompletedRow& row, bool ok,
+                                         const std::string& result, const std::string& step) {
+    report_job_result(row.row_index, ok, result);
+    if (run_observer)
+        run_observer->row_finished({row.row_index, row.serial, result, {step}, 0, {}});
 }
 
 std::set<std::string> TavnoAutomation::open_serials_on_list(const ConfigRecord& config) {

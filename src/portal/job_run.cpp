@@ -1,6 +1,7 @@
 // The job run: the session made ready, then every row taken from the call list through the form
 // to the completion, each row ending in one result.
 
+#include <chrono>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -30,14 +31,18 @@ std::string success_result(const std::vector<std::string>& unfinished) {
 }  // namespace
 
 RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
-                                     RunControl& control) {
+                                     RunControl& control, RunObserver* observer) {
     std::lock_guard guard(_lock);
     if (closed_for_good) return RunEnd::aborted;
     run_control = &control;
-    struct ForgetControl {
+    run_observer = observer;
+    struct ForgetRun {
         TavnoAutomation& automation;
-        ~ForgetControl() { automation.run_control = nullptr; }
-    } forget_control{*this};
+        ~ForgetRun() {
+            automation.run_control = nullptr;
+            automation.run_observer = nullptr;
+        }
+    } forget_run{*this};
 
     try {
         step_boundary();
@@ -115,43 +120,70 @@ void TavnoAutomation::open_call_list(const ConfigRecord& config) {
 
 std::optional<RunEnd> TavnoAutomation::run_row(int row_index, const JobRecord& row,
                                                std::vector<CompletedRow>& completed) {
+    const auto started = std::chrono::steady_clock::now();
     const std::string idx = "[" + std::to_string(row_index + 1) + "] ";
     const JobRecord job = _normalize_job(row);
     const std::string serial = trimmed(value_text(job["serial_no"]));
+    // Outside the row's own failure handling: an observer that cannot keep the record ends the
+    // run rather than fail a row the portal may have taken.
+    if (run_observer) run_observer->row_started(row_index, serial);
+    RowOutcome outcome{row_index, serial, {}, {}, 0, std::nullopt};
+    const auto finish = [&](bool ok, const std::string& result) {
+        outcome.result = result;
+        outcome.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        report_job_result(row_index, ok, result);
+        if (run_observer) run_observer->row_finished(outcome);
+    };
+    // The page is kept only where it shows this row's trouble: not for a row without a serial,
+    // nor once the user asked the run to end at once.
+    const auto fail = [&](const std::string& reason, bool keep_page) {
+        std::string line = idx + "실패: " + reason;
+        if (keep_page) outcome.evidence = keep_page_evidence(row_index, serial, idx);
+        if (outcome.evidence) line += " (화면: " + outcome.evidence->filename().string() + ")";
+        log(line);
+        finish(false, "실패: " + reason);
+    };
     if (serial.empty()) {
         log(idx + "시리얼번호 없음 - 건너뜀");
-        report_job_result(row_index, false, "실패: 시리얼 없음");
+        finish(false, "실패: 시리얼 없음");
         return std::nullopt;
     }
-    const auto fail = [&](const std::string& reason) {
-        log(idx + "실패: " + reason);
-        report_job_result(row_index, false, "실패: " + reason);
-    };
+    std::vector<std::string> unfinished;
     try {
         log(idx + "작업 시작: " + serial);
         _open_job_by_serial(serial);
         step_boundary();
-        const std::vector<std::string> unfinished = _fill_work_form(job);
+        unfinished = _fill_work_form(job);
+        // Kept now, while the page still shows the form with what did not take; after the
+        // completion the portal is back on the list.
+        if (!unfinished.empty()) outcome.evidence = keep_page_evidence(row_index, serial, idx);
         step_boundary();
         _click_complete_button_and_confirm();
         log(idx + "완료 버튼 클릭/알림 확인 완료");
-        for (const std::string& step : unfinished) log(idx + "확인 필요: " + step);
-        report_job_result(row_index, true, success_result(unfinished));
-        completed.push_back({row_index, serial, !unfinished.empty()});
-        return std::nullopt;
     } catch (const SessionExpired& e) {
-        fail(e.what());
+        fail(e.what(), true);
         return RunEnd::session_expired;
     } catch (const std::exception& e) {
         // Whatever failed once the window asked to end the run (a browser it ended, most
         // likely), the row ended because the user stopped it.
         if (abort_requested()) {
-            fail(RunAborted().what());
+            fail(RunAborted().what(), false);
             return RunEnd::aborted;
         }
-        fail(e.what());
+        fail(e.what(), true);
         return std::nullopt;
     }
+    for (size_t i = 0; i < unfinished.size(); ++i) {
+        std::string line = idx + "확인 필요: " + unfinished[i];
+        if (i == 0 && outcome.evidence)
+            line += " (화면: " + outcome.evidence->filename().string() + ")";
+        log(line);
+    }
+    completed.push_back({row_index, serial, !unfinished.empty()});
+    outcome.warnings = unfinished;
+    finish(true, success_result(unfinished));
+    return std::nullopt;
 }
 
 void TavnoAutomation::_open_job_by_serial(const std::string& serial) {

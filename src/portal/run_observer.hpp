@@ -1,7 +1,10 @@
 #pragma once
 // What a run tells of its rows as they happen, beyond their results: the run's record on disk
 // is written from these calls. Called on the run's thread in row order, each before the run goes
-// on; row numbers are the run's own (0-based index into the jobs the run was given).
+// on; row numbers are the run's own (0-based index into the jobs the run was given). Every row the
+// run takes is started and then finished once; a row the check after the last row finds still
+// open (or cannot look up) is finished once more, and that outcome replaces the first. A call
+// that throws ends the run with its error.
 
 #include <filesystem>
 #include <optional>

@@ -16,6 +16,7 @@
 #include "jobs/job_record.hpp"
 #include "portal/probe.hpp"
 #include "portal/run_control.hpp"
+#include "portal/run_observer.hpp"
 
 namespace tavno::cdp {
 class Browser;
@@ -65,9 +66,11 @@ class TavnoAutomation {
     cdp::Page* open_page() const;
 
     // The job run (job_run.cpp): one row after another, each row's steps in turn, until the rows
-    // are done or `control` asks the run to end.
+    // are done or `control` asks the run to end. `observer` hears of every row as it starts and
+    // ends; one that throws ends the run with its error, since a run must not go on without its
+    // record.
     RunEnd process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
-                        RunControl& control);
+                        RunControl& control, RunObserver* observer = nullptr);
 
     // The window-side normalization without the default attachment.
     static JobRecord _normalize_job(const JobRecord& job);
@@ -108,6 +111,15 @@ class TavnoAutomation {
     // The end the row brings on the whole run, if any; a completed row joins `completed`.
     std::optional<RunEnd> run_row(int row_index, const JobRecord& row,
                                   std::vector<CompletedRow>& completed);
+    // The page as it stands, kept where the observer says for a row that failed or needs
+    // checking (page_evidence.cpp). Best effort within a short time: the PNG's path when it was
+    // written; a failure is logged under `log_prefix` and changes nothing else.
+    std::optional<std::filesystem::path> keep_page_evidence(int row_index,
+                                                            const std::string& serial,
+                                                            const std::string& log_prefix);
+    // The result of a row that is reported again once the completion check has looked at it.
+    void report_checked_row(const CompletedRow& row, bool ok, const std::string& result,
+                            const std::string& step);
     RunEnd end_run_early(RunEnd end, size_t rows_left);
     bool abort_requested() const;
     // Throws at a step boundary once the window asked the run to end there (run_interruptions.hpp).
@@ -175,6 +187,8 @@ class TavnoAutomation {
     std::atomic<bool> closed_for_good{false};
     // The running run's requests from the window; null outside a run.
     RunControl* run_control = nullptr;
+    // Who hears of the running run's rows; null outside a run or when nobody listens.
+    RunObserver* run_observer = nullptr;
 };
 
 }  // namespace tavno

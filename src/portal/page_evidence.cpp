@@ -1,0 +1,41 @@
+// The page as it stood when a row failed or needed checking, kept for the technician to look at
+// later. Only a convenience: whatever goes wrong here never touches the row or the run.
+
+#include "browser/cdp.hpp"
+#include "portal/tavno_automation.hpp"
+
+namespace tavno {
+
+namespace {
+
+// A page that does not answer within this is not going to help anyone; the run has rows waiting.
+constexpr int kPictureMs = 5000;
+constexpr int kHtmlMs = 2000;
+
+}  // namespace
+
+std::optional<std::filesystem::path> TavnoAutomation::keep_page_evidence(
+    int row_index, const std::string& serial, const std::string& log_prefix) {
+    if (!run_observer || !page) return std::nullopt;
+    std::optional<std::filesystem::path> picture;
+    if (const auto failure =
+            probe::failure_of([&] { picture = run_observer->evidence_path(row_index, serial); })) {
+        log(log_prefix + "화면 저장 실패: " + *failure);
+        return std::nullopt;
+    }
+    if (!picture) return std::nullopt;
+    std::filesystem::path html = *picture;
+    html.replace_extension(".html");
+
+    // Both files hold a customer's data: owner-only from the moment they exist.
+    const auto picture_failure = probe::failure_of(
+        [&] { cdp::write_private_file(*picture, page->screenshot_full_page(kPictureMs)); });
+    if (picture_failure) log(log_prefix + "화면 저장 실패: " + *picture_failure);
+    const auto html_failure =
+        probe::failure_of([&] { cdp::write_private_file(html, page->content(kHtmlMs)); });
+    if (html_failure) log(log_prefix + "페이지 HTML 저장 실패: " + *html_failure);
+    if (picture_failure) return std::nullopt;
+    return picture;
+}
+
+}  // namespace tavno
