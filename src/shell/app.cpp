@@ -141,10 +141,10 @@ void App::_drain_logs() {
         if (run_record_) run_record_->append_log(block.toStdString() + '\n');
     }
 
-    if (job_result_queue_->apply_to(
-            jobs_, [this](const JobRecord& job) { return _normalize_job(job); },
+    if (const auto changed = job_result_queue_->apply_to(
+            jobs_, [this](JobRecord& job) { normalize_job_in_place(job, default_pdf_file3_); },
             [this](const std::string& msg) { enqueue_log(msg); }))
-        _refresh_jobs_tree();
+        show_changed_rows(changed->first, changed->last);
     if (ended) on_run_ended(*ended);
     show_run();
     pump_timer_->start(kPumpPeriodMs);

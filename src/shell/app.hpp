@@ -97,6 +97,8 @@ class App {
     void _build_run_frame(QWidget* outer);
     void _build_log_frame(QWidget* outer);
     void on_tree_select();
+    // The rows from first to last changed in place (a run's results): shown without a rebuild.
+    void show_changed_rows(size_t first, size_t last);
 
     // The one way a command refuses: the refusal's box is shown, and nothing has changed.
     void unless_refused(const std::function<void()>& command);
@@ -175,6 +177,8 @@ class App {
     // The run queued or going on, and its record; null when none is.
     std::shared_ptr<RunTicket> run_;
     std::shared_ptr<RunRecord> run_record_;
+    // Whether any row's result asks for it to run again; unknown since the list last changed.
+    std::optional<bool> any_row_to_run_again_;
 
     enum class Closing { no, waiting, done };
     Closing closing_ = Closing::no;

@@ -93,9 +93,15 @@ void App::_build_log_frame(QWidget* outer) {
 }
 
 void App::_refresh_jobs_tree() {
+    any_row_to_run_again_.reset();
     job_list_panel_->table()->rebuild();
     // A rebuild clears the selection without telling anyone.
     on_tree_select();
+}
+
+void App::show_changed_rows(size_t first, size_t last) {
+    any_row_to_run_again_.reset();
+    job_list_panel_->table()->rows_changed(static_cast<int>(first), static_cast<int>(last));
 }
 
 void App::on_tree_select() { selected_job_index_ = job_list_panel_->table()->first_selected_row(); }
