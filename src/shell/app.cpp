@@ -10,6 +10,7 @@
 #include "jobs/refusal.hpp"
 #include "jobs/value_rules.hpp"
 #include "portal/tavno_automation.hpp"
+#include "shell/after_first_paint.hpp"
 #include "shell/command_guard.hpp"
 #include "shell/job_result_queue.hpp"
 #include "shell/log_line.hpp"
@@ -91,9 +92,10 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
     close_hook_ = new CloseHook(root_, [this] { return on_window_close(); });
     root_->installEventFilter(close_hook_);
 
-    // Once the event loop runs, the window shows: a question about the last run has its parent.
-    // Tied to the pump, the question goes with this object.
-    QTimer::singleShot(0, pump_timer_, [this] { run_guarded([this] { offer_unfinished_run(); }); });
+    // Once the window shows, a question about the last run has its parent, and reading the runs'
+    // journals never holds back the first frame. Tied to the pump, it goes with this object.
+    after_first_paint(root_, pump_timer_,
+                      [this] { run_guarded([this] { offer_unfinished_run(); }); });
 }
 
 App::~App() {

@@ -135,7 +135,8 @@ class App {
     void start_run(const std::vector<size_t>& rows, bool fresh);
     void on_rerun_failed();
     void on_open_run_folder();
-    // At start, once the window shows: a run the program never saw end is offered back.
+    // At start, once the window has been painted: a run the program never saw end is offered
+    // back, unless this start has begun a run already.
     void offer_unfinished_run();
 
     // Filling the job list and changing every row.
@@ -177,6 +178,8 @@ class App {
     // The run queued or going on, and its record; null when none is.
     std::shared_ptr<RunTicket> run_;
     std::shared_ptr<RunRecord> run_record_;
+    // Whether this start has begun a run of its own.
+    bool ran_since_start_ = false;
     // Whether any row's result asks for it to run again; unknown since the list last changed.
     std::optional<bool> any_row_to_run_again_;
 
