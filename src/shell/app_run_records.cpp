@@ -118,6 +118,12 @@ void App::on_rerun_failed() {
                     "완료되었는지 먼저 확인하세요.")
                     .arg(interrupted);
     if (!prompts_->question(QStringLiteral("실패 행 다시 실행"), text)) return;
+    // The run numbers its rows from 1 in its log lines: the table's numbers say which is which.
+    std::string numbers;
+    for (const size_t row : rows)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(row + 1);
+    enqueue_log("실패 행 다시 실행 (" + std::to_string(rows.size()) + "건): 표의 " + numbers +
+                "행");
     unless_refused([&] { start_run(rows, false); });
 }
 
@@ -135,6 +141,8 @@ void App::on_open_run_folder() {
         return;
     }
     const QString path = QString::fromStdString(path_text(*folder));
+    // Where no file manager answers, the log still says where the folder is.
+    enqueue_log("실행 기록 폴더: " + path_text(*folder));
     if (!prompts_->open_folder(path))
         prompts_->warning(title, QStringLiteral("파일 관리자를 열 수 없습니다. 폴더: ") + path);
 }

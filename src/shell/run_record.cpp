@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 namespace tavno {
 
@@ -43,7 +44,7 @@ RunRecord::RunRecord(const std::filesystem::path& root, const ConfigRecord& sett
 }
 
 RunRecord::~RunRecord() {
-    if (ended_ || journal_failed_) return;
+    if (ended_ || journal_failure_) return;
     try {
         journal_->run_ended(end_name(RunEnd::aborted));
     } catch (const std::exception& e) {
@@ -57,7 +58,11 @@ void RunRecord::row_started(int row_index, const std::string& serial) {
     const TableRow* row = table_row(row_index);
     if (!row) return;
     working_ = row_index;
-    write([&] { journal_->row_started(row->position, serial); });
+    // A row whose start is not on disk could, after a crash, pass for one never begun: it does
+    // not begin, and the run ends here.
+    if (const auto failure = write([&] { journal_->row_started(row->position, serial); }))
+        throw std::runtime_error("실행 기록을 쓰지 못해 " + std::to_string(row->position + 1) +
+                                 "행을 시작하지 않음: " + *failure);
 }
 
 void RunRecord::row_finished(const RowOutcome& outcome) {
@@ -69,10 +74,14 @@ void RunRecord::row_finished(const RowOutcome& outcome) {
     }
     const TableRow* row = table_row(outcome.row_index);
     if (!row) return;
-    write([&] {
+    const auto failure = write([&] {
         journal_->row_finished(row->position, outcome.serial, outcome.result, outcome.warnings,
                                outcome.seconds);
     });
+    if (!failure) return;
+    // The row is done and its result in the table; no further row is to run unrecorded.
+    control_.request_stop();
+    log_("실행 기록을 쓰지 못해 이 행 뒤에 멈춤: " + *failure);
 }
 
 std::optional<std::filesystem::path> RunRecord::evidence_path(int row_index,
@@ -84,7 +93,8 @@ std::optional<std::filesystem::path> RunRecord::evidence_path(int row_index,
 
 void RunRecord::ended(std::optional<RunEnd> end, const std::string& reason) {
     working_ = -1;
-    write([&] {
+    // A journal given up earlier has said so in the log already.
+    (void)write([&] {
         if (end)
             journal_->run_ended(end_name(*end));
         else
@@ -123,26 +133,17 @@ void RunRecord::append_log(const std::string& lines) {
     }
 }
 
-void RunRecord::write(const std::function<void()>& record) noexcept {
-    if (journal_failed_) return;
-    std::string reason;
+std::optional<std::string> RunRecord::write(const std::function<void()>& record) noexcept {
+    if (journal_failure_) return journal_failure_;
     try {
         record();
-        return;
+        return std::nullopt;
     } catch (const std::exception& e) {
-        reason = e.what();
+        journal_failure_ = e.what();
     } catch (...) {
-        reason = "알 수 없는 오류";
+        journal_failure_ = "알 수 없는 오류";
     }
-    // A run whose rows are no longer recorded could not tell, after a crash, which calls were
-    // completed: it ends after the row in progress.
-    journal_failed_ = true;
-    control_.request_stop();
-    try {
-        log_("실행 기록을 쓰지 못해 진행 중인 행 뒤에 멈춤: " + reason);
-    } catch (...) {
-        std::fprintf(stderr, "실행 기록을 쓰지 못함: %s\n", reason.c_str());
-    }
+    return journal_failure_;
 }
 
 const RunRecord::TableRow* RunRecord::table_row(int row_index) const {

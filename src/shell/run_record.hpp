@@ -36,8 +36,9 @@ class RunRecord : public RunObserver {
     // Creates the run's folder under `root` and its journal, and records the start: the settings,
     // the whole table and the rows the run takes, in the run's order. Throws std::runtime_error
     // when any of it cannot be written: a run that would leave no record does not start.
-    // `control` is the run's: a record that can no longer be written stops the run after its
-    // row, and `log` says why.
+    // `control` is the run's: a row whose start cannot be recorded is not begun (row_started
+    // throws and the run ends), one whose result cannot be recorded is the last (the run is
+    // stopped after it, and `log` says why).
     RunRecord(const std::filesystem::path& root, const ConfigRecord& settings,
               const std::vector<JobRecord>& table, std::vector<TableRow> run_rows,
               RunControl& control, Log log);
@@ -68,8 +69,8 @@ class RunRecord : public RunObserver {
     void append_log(const std::string& lines);
 
   private:
-    // Journal calls on the run's thread; a failure is said once and stops the run.
-    void write(const std::function<void()>& record) noexcept;
+    // A journal call on the run's thread; the reason it failed, then and ever after.
+    std::optional<std::string> write(const std::function<void()>& record) noexcept;
     const TableRow* table_row(int row_index) const;
 
     std::filesystem::path folder_;
@@ -78,7 +79,7 @@ class RunRecord : public RunObserver {
     const std::vector<TableRow> run_rows_;
     RunControl& control_;
     Log log_;
-    bool journal_failed_ = false;
+    std::optional<std::string> journal_failure_;
     bool log_file_failed_ = false;
     bool ended_ = false;
 

@@ -399,6 +399,7 @@ TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
                              "행과 그 결과는 그대로 둡니다."));
     EXPECT_FALSE(button(QStringLiteral("실패 행 다시 실행"))->isEnabled());
     ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 60000));
+    EXPECT_TRUE(logged(QStringLiteral("실패 행 다시 실행 (1건): 표의 2행")));
     EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
     EXPECT_EQ(cell(1, kResult), QStringLiteral("성공"));
     EXPECT_EQ(cell(2, kResult), QStringLiteral("성공"));
