@@ -1,7 +1,7 @@
 // The main window, started as the program starts it.
 //
-//   tavno_window_bench start   start-up to first paint and resident memory when idle (the
-//                              figures of first_paint_probe.hpp)
+//   tavno_window_bench start   the program's own start, up to its first paint, and its resident
+//                              memory when idle (the figures of first_paint_probe.hpp)
 //   tavno_window_bench table   the job table with 10,000 rows: one rebuild, one pump that
 //                              applies 10,000 results, and the longest stall of the event loop
 //                              while a run reports 2,000 rows into it; one JSON line
@@ -34,6 +34,7 @@
 #include "portal/browser_builds.hpp"
 #include "shell/app.hpp"
 #include "shell/prompts.hpp"
+#include "shell/window_program.hpp"
 
 namespace {
 
@@ -45,7 +46,8 @@ constexpr auto kRowPeriod = std::chrono::milliseconds(1);
 constexpr int kLogLinesPerRow = 4;
 constexpr int kStallProbeMs = 5;
 
-// The window as main() builds it; its file dialogs, when asked, answer with one settings file.
+// The main window and its App as the program builds them, with file dialogs that answer with one
+// settings file.
 struct Window {
     explicit Window(std::unique_ptr<tavno::Prompts> prompts = nullptr) {
         tavno::configure_driver_browsers_path(QCoreApplication::applicationDirPath().toStdString());
@@ -196,6 +198,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     tavno::bench::FirstPaintProbe probe;
-    Window window;
-    return application.exec();
+    return tavno::run_window_program(application);
 }

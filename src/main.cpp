@@ -1,38 +1,8 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QMainWindow>
-#include <QStyleFactory>
-#include <QTranslator>
 
-#include <filesystem>
-
-#include "portal/browser_builds.hpp"
-#include "shell/app.hpp"
-#include "shell/termination_signals.hpp"
+#include "shell/window_program.hpp"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    // Taken before anything else, so that an end asked for from now on waits for the loop.
-    tavno::TerminationSignals termination;
-    // Through UTF-16: a narrow path means the ANSI code page on Windows.
-    tavno::configure_driver_browsers_path(
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String()));
-    tavno::remove_stale_browser_folders();
-    QMainWindow root;
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
-        application.setStyle(style);
-
-    // Qt's own dialogs and buttons speak Korean like the rest of the window.
-    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
-    QTranslator qt_korean;
-    if (qt_korean.load(QStringLiteral("qtbase_ko"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        application.installTranslator(&qt_korean);
-
-    tavno::App app(&root);
-    QObject::connect(&termination, &tavno::TerminationSignals::requested, &root,
-                     [&app] { app.close_without_asking(); });
-    root.show();
-    return application.exec();
+    return tavno::run_window_program(application);
 }

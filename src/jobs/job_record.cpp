@@ -17,6 +17,44 @@ const nlohmann::ordered_json& member_or_null(const JobRecord& job, std::string_v
     return it == job.end() ? null_value : *it;
 }
 
+// Writes the text unless the member holds exactly that text already: a normalized row then goes
+// through normalization again without a single member being rebuilt.
+void set_text(JobRecord& job, std::string_view key, std::string_view text) {
+    const auto it = job.find(key);
+    if (it != job.end() && it->is_string() && it->get_ref<const std::string&>() == text) return;
+    job[std::string(key)] = std::string(text);
+}
+
+// A row whose members begin with the defaults' keys, in their order, is its own merge with the
+// defaults: each default is overwritten in place by the row's value and the order stays.
+bool starts_with_default_keys(const JobRecord& job) {
+    if (!job.is_object()) return false;
+    const auto& members = job.get_ref<const JobRecord::object_t&>();
+    const auto& defaults = AUTO_JOB_DEFAULTS().get_ref<const JobRecord::object_t&>();
+    return members.size() >= defaults.size() &&
+           std::equal(defaults.begin(), defaults.end(), members.begin(),
+                      [](const auto& d, const auto& m) { return d.first == m.first; });
+}
+
+// Everything normalizing does after the defaults have been merged in.
+void normalize_merged(JobRecord& record, std::string_view default_pdf_file3) {
+    for (const auto& column : EDITABLE_COLUMNS) {
+        const auto it = record.find(column.key);
+        // The text of a text is the text itself.
+        if (it != record.end() && it->is_string()) continue;
+        std::string text = value_text(it == record.end() ? nlohmann::ordered_json() : *it);
+        record[std::string(column.key)] = std::move(text);
+    }
+
+    apply_visit_type_preset(record);
+
+    if (!default_pdf_file3.empty() && is_blank(record["file3"]))
+        record["file3"] = default_pdf_file3;
+
+    record["use_auto_calc"] = value_flag(record["use_auto_calc"]);
+    record["complete_submit"] = value_flag(record["complete_submit"]);
+}
+
 }  // namespace
 
 bool is_readonly_job_key(std::string_view key) {
@@ -68,7 +106,7 @@ JobRecord& apply_visit_type_preset(JobRecord& job, bool force) {
     if (!job.is_object()) job = JobRecord::object();
     const std::string visit_type =
         resolve_visit_type(member_or_null(job, "visit_type"), member_or_null(job, "vis_obj"));
-    job["visit_type"] = visit_type;
+    set_text(job, "visit_type", visit_type);
     const VisitTypePreset& preset = *find_visit_type_preset(visit_type);
 
     const std::pair<const char*, std::string_view> categories[] = {
@@ -78,14 +116,14 @@ JobRecord& apply_visit_type_preset(JobRecord& job, bool force) {
         {"p_code", preset.p_code},
     };
     for (const auto& [key, preset_value] : categories)
-        if (force || is_blank(member_or_null(job, key))) job[key] = preset_value;
+        if (force || is_blank(member_or_null(job, key))) set_text(job, key, preset_value);
 
     // A handle that is one of the presets' own texts was not written by the user.
     const nlohmann::ordered_json& handle = member_or_null(job, "handle");
     const std::string handle_text = trimmed(value_text(handle));
     const bool preset_handle = std::any_of(VISIT_TYPE_PRESETS.begin(), VISIT_TYPE_PRESETS.end(),
                                            [&](const auto& p) { return p.handle == handle_text; });
-    if (force || handle_text.empty() || preset_handle) job["handle"] = preset.handle;
+    if (force || handle_text.empty() || preset_handle) set_text(job, "handle", preset.handle);
     return job;
 }
 
@@ -93,20 +131,16 @@ JobRecord normalize_job(const JobRecord& job, std::string_view default_pdf_file3
     JobRecord record = AUTO_JOB_DEFAULTS();
     if (job.is_object())
         for (const auto& [key, value] : job.items()) record[key] = value;
-
-    for (const auto& column : EDITABLE_COLUMNS) {
-        const std::string key(column.key);
-        record[key] = value_text(member_or_null(record, key));
-    }
-
-    apply_visit_type_preset(record);
-
-    if (!default_pdf_file3.empty() && is_blank(record["file3"]))
-        record["file3"] = default_pdf_file3;
-
-    record["use_auto_calc"] = value_flag(record["use_auto_calc"]);
-    record["complete_submit"] = value_flag(record["complete_submit"]);
+    normalize_merged(record, default_pdf_file3);
     return record;
+}
+
+void normalize_job_in_place(JobRecord& job, std::string_view default_pdf_file3) {
+    if (!starts_with_default_keys(job)) {
+        job = normalize_job(job, default_pdf_file3);
+        return;
+    }
+    normalize_merged(job, default_pdf_file3);
 }
 
 }  // namespace tavno

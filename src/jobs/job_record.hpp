@@ -77,5 +77,8 @@ JobRecord& apply_visit_type_preset(JobRecord& job, bool force = false);
 // A new normalized record; the given row is never changed. A non-empty default_pdf_file3 fills
 // a blank file3 (the window's variant); the automation passes the empty text.
 JobRecord normalize_job(const JobRecord& job, std::string_view default_pdf_file3 = {});
+// The same normalization where the row stands. A row that is normalized already costs no member
+// rebuilt, which is what lets thousands of results land in their rows at once.
+void normalize_job_in_place(JobRecord& job, std::string_view default_pdf_file3 = {});
 
 }  // namespace tavno

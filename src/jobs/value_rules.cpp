@@ -53,9 +53,17 @@ bool is_ascii_space(char c) {
            (c >= '\x1C' && c <= '\x1F');
 }
 
+// Every wide space above begins with one of these bytes; Hangul never does, so most text is
+// passed over without comparing it against the whole list.
+bool may_begin_wide_space(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == 0xC2 || byte == 0xE1 || byte == 0xE2 || byte == 0xE3;
+}
+
 size_t space_prefix(std::string_view s) {
     if (s.empty()) return 0;
     if (is_ascii_space(s.front())) return 1;
+    if (!may_begin_wide_space(s.front())) return 0;
     for (auto w : kWideSpaces)
         if (s.starts_with(w)) return w.size();
     return 0;
@@ -64,6 +72,11 @@ size_t space_prefix(std::string_view s) {
 size_t space_suffix(std::string_view s) {
     if (s.empty()) return 0;
     if (is_ascii_space(s.back())) return 1;
+    // The first byte of the last character, if it is one of two or three bytes.
+    const size_t n = s.size();
+    const bool two = n >= 2 && may_begin_wide_space(s[n - 2]);
+    const bool three = n >= 3 && may_begin_wide_space(s[n - 3]);
+    if (!two && !three) return 0;
     for (auto w : kWideSpaces)
         if (s.ends_with(w)) return w.size();
     return 0;

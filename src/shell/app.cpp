@@ -10,6 +10,7 @@
 #include "jobs/refusal.hpp"
 #include "jobs/value_rules.hpp"
 #include "portal/tavno_automation.hpp"
+#include "shell/after_first_paint.hpp"
 #include "shell/command_guard.hpp"
 #include "shell/job_result_queue.hpp"
 #include "shell/log_line.hpp"
@@ -91,9 +92,10 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
     close_hook_ = new CloseHook(root_, [this] { return on_window_close(); });
     root_->installEventFilter(close_hook_);
 
-    // Once the event loop runs, the window shows: a question about the last run has its parent.
-    // Tied to the pump, the question goes with this object.
-    QTimer::singleShot(0, pump_timer_, [this] { run_guarded([this] { offer_unfinished_run(); }); });
+    // Once the window shows, a question about the last run has its parent, and reading the runs'
+    // journals never holds back the first frame. Tied to the pump, it goes with this object.
+    after_first_paint(root_, pump_timer_,
+                      [this] { run_guarded([this] { offer_unfinished_run(); }); });
 }
 
 App::~App() {
@@ -141,10 +143,10 @@ void App::_drain_logs() {
         if (run_record_) run_record_->append_log(block.toStdString() + '\n');
     }
 
-    if (job_result_queue_->apply_to(
-            jobs_, [this](const JobRecord& job) { return _normalize_job(job); },
+    if (const auto changed = job_result_queue_->apply_to(
+            jobs_, [this](JobRecord& job) { normalize_job_in_place(job, default_pdf_file3_); },
             [this](const std::string& msg) { enqueue_log(msg); }))
-        _refresh_jobs_tree();
+        show_changed_rows(changed->first, changed->last);
     if (ended) on_run_ended(*ended);
     show_run();
     pump_timer_->start(kPumpPeriodMs);

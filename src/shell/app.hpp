@@ -97,6 +97,8 @@ class App {
     void _build_run_frame(QWidget* outer);
     void _build_log_frame(QWidget* outer);
     void on_tree_select();
+    // The rows from first to last changed in place (a run's results): shown without a rebuild.
+    void show_changed_rows(size_t first, size_t last);
 
     // The one way a command refuses: the refusal's box is shown, and nothing has changed.
     void unless_refused(const std::function<void()>& command);
@@ -133,7 +135,8 @@ class App {
     void start_run(const std::vector<size_t>& rows, bool fresh);
     void on_rerun_failed();
     void on_open_run_folder();
-    // At start, once the window shows: a run the program never saw end is offered back.
+    // At start, once the window has been painted: a run the program never saw end is offered
+    // back, unless this start has begun a run already.
     void offer_unfinished_run();
 
     // Filling the job list and changing every row.
@@ -175,8 +178,10 @@ class App {
     // The run queued or going on, and its record; null when none is.
     std::shared_ptr<RunTicket> run_;
     std::shared_ptr<RunRecord> run_record_;
-    // Whether the list holds rows that "실패 행 다시 실행" would take, as of its last change.
-    bool has_rows_to_run_again_ = false;
+    // Whether this start has begun a run of its own.
+    bool ran_since_start_ = false;
+    // Whether any row's result asks for it to run again; unknown since the list last changed.
+    std::optional<bool> any_row_to_run_again_;
 
     enum class Closing { no, waiting, done };
     Closing closing_ = Closing::no;

@@ -8,6 +8,7 @@
 
 #include "portal/tavno_automation.hpp"
 #include "shell/command_guard.hpp"
+#include "shell/failed_rows.hpp"
 #include "shell/job_list_panel.hpp"
 #include "shell/job_result_queue.hpp"
 #include "shell/job_table_view.hpp"
@@ -58,7 +59,11 @@ void App::on_run_ended(const RunTicket& run) {
 void App::show_run() {
     settings_panel_->set_run_exclusive_enabled(!run_);
     job_list_panel_->set_list_loading_enabled(!run_);
-    run_panel_->set_rerun_enabled(!run_ && closing_ == Closing::no && has_rows_to_run_again_);
+    const bool may_rerun = !run_ && closing_ == Closing::no;
+    // Looked for once per change of the list, not at every tick of the pump.
+    if (may_rerun && !any_row_to_run_again_)
+        any_row_to_run_again_ = !rows_to_run_again(jobs_.records()).empty();
+    run_panel_->set_rerun_enabled(may_rerun && *any_row_to_run_again_);
     job_list_panel_->table()->show_working_row(run_record_ ? run_record_->working_row()
                                                            : std::nullopt);
     if (!run_ || closing_ != Closing::no) return;

@@ -66,6 +66,7 @@ void App::start_run(const std::vector<size_t>& rows, bool fresh) {
                           "\n작업을 시작하지 않았습니다.");
     }
 
+    ran_since_start_ = true;
     jobs_.update_all(std::move(table));
     _refresh_jobs_tree();
     enqueue_log("실행 기록: " + path_text(record->folder()));
@@ -147,6 +148,9 @@ void App::on_open_run_folder() {
 }
 
 void App::offer_unfinished_run() {
+    // A run started before the question came (the window painted late) has a journal without an
+    // end of its own: it is no crashed run, and the last one waits for the next start.
+    if (ran_since_start_) return;
     std::optional<storage::UnfinishedRun> unfinished;
     try {
         unfinished = storage::find_unfinished_run(runs_root());

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "shell/command_guard.hpp"
-#include "shell/failed_rows.hpp"
 #include "shell/job_list_panel.hpp"
 #include "shell/job_table_view.hpp"
 #include "shell/log_panel.hpp"
@@ -94,11 +93,15 @@ void App::_build_log_frame(QWidget* outer) {
 }
 
 void App::_refresh_jobs_tree() {
+    any_row_to_run_again_.reset();
     job_list_panel_->table()->rebuild();
-    // Every change of the list comes here: the pump need not look through it every time.
-    has_rows_to_run_again_ = !rows_to_run_again(jobs_.records()).empty();
     // A rebuild clears the selection without telling anyone.
     on_tree_select();
+}
+
+void App::show_changed_rows(size_t first, size_t last) {
+    any_row_to_run_again_.reset();
+    job_list_panel_->table()->rows_changed(static_cast<int>(first), static_cast<int>(last));
 }
 
 void App::on_tree_select() { selected_job_index_ = job_list_panel_->table()->first_selected_row(); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "jobs/job_record.hpp"
@@ -34,6 +35,7 @@ class JobList {
 
     RowId id_at(size_t i) const { return ids_[i]; }
     std::vector<RowId> ids() const { return ids_; }
+    // Constant time once the rows stand still: a pump looks up every row it writes to.
     std::optional<size_t> position_of(RowId id) const;
 
   private:
@@ -42,6 +44,10 @@ class JobList {
     std::vector<JobRecord> records_;
     std::vector<RowId> ids_;
     RowId last_id_ = 0;
+    // Where each identity stands; rebuilt at the first look-up after rows were added, deleted or
+    // replaced. The list lives on the window's thread only.
+    mutable std::unordered_map<RowId, size_t> positions_;
+    mutable bool positions_stale_ = true;
 };
 
 }  // namespace tavno

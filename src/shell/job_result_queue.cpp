@@ -1,5 +1,7 @@
 #include "shell/job_result_queue.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "jobs/value_rules.hpp"
@@ -26,7 +28,13 @@ void JobResultQueue::put(int row_index, bool ok, const std::string& message) {
         if (row_index >= 0 && row_index < static_cast<int>(running_rows_.size())) {
             const auto index = static_cast<size_t>(row_index);
             row = running_rows_[index];
-            succeeded_[index] = result_text(ok, message).starts_with("성공");
+            std::optional<bool>& latest = succeeded_[index];
+            if (latest)
+                --(*latest ? tally_.succeeded : tally_.failed);
+            else
+                ++tally_.done;
+            latest = result_text(ok, message).starts_with("성공");
+            ++(*latest ? tally_.succeeded : tally_.failed);
         }
     }
     results_.put(Result{row_index, ok, message, std::move(row)});
@@ -36,6 +44,7 @@ void JobResultQueue::begin_run(std::vector<RunRow> rows) {
     std::lock_guard lock(run_mutex_);
     running_rows_ = std::move(rows);
     succeeded_.assign(running_rows_.size(), std::nullopt);
+    tally_ = {};
 }
 
 void JobResultQueue::end_run() {
@@ -47,17 +56,13 @@ int JobResultQueue::rows_reported() const { return tally().done; }
 
 JobResultQueue::Tally JobResultQueue::tally() const {
     std::lock_guard lock(run_mutex_);
-    Tally tally;
-    for (const std::optional<bool>& succeeded : succeeded_) {
-        if (!succeeded) continue;
-        ++tally.done;
-        ++(*succeeded ? tally.succeeded : tally.failed);
-    }
-    return tally;
+    return tally_;
 }
 
-bool JobResultQueue::apply_to(JobList& jobs, const Normalize& normalize, const Log& log) {
-    bool changed = false;
+std::optional<JobResultQueue::ChangedRows> JobResultQueue::apply_to(JobList& jobs,
+                                                                    const Normalize& normalize,
+                                                                    const Log& log) {
+    std::optional<ChangedRows> changed;
     while (auto result = results_.try_take()) {
         const std::string text = result_text(result->ok, result->message);
         std::optional<size_t> position;
@@ -69,15 +74,18 @@ bool JobResultQueue::apply_to(JobList& jobs, const Normalize& normalize, const L
                 " (실행 중 행이 삭제되어 표에 쓰지 않음)");
         }
         if (!position) continue;
-        JobRecord row = normalize(jobs[*position]);
+        JobRecord& row = jobs[*position];
+        // Normalizing keeps the serial's text, so the row is compared before it is touched.
         if (result->row && serial_of(row) != result->row->serial) {
             log("시리얼 " + result->row->serial + " 결과: " + text +
                 " (실행 중 행의 시리얼이 바뀌어 표에 쓰지 않음)");
             continue;
         }
+        normalize(row);
         row["result_msg"] = text;
-        jobs[*position] = std::move(row);
-        changed = true;
+        if (!changed) changed = ChangedRows{*position, *position};
+        changed->first = std::min(changed->first, *position);
+        changed->last = std::max(changed->last, *position);
     }
     return changed;
 }

@@ -23,7 +23,8 @@ class JobResultQueue {
         JobList::RowId id = 0;
         std::string serial;
     };
-    using Normalize = std::function<JobRecord(const JobRecord&)>;
+    // Normalizes a row where it stands.
+    using Normalize = std::function<void(JobRecord&)>;
     using Log = std::function<void(const std::string&)>;
 
     // Any thread. The row index counts in the list handed to the run going on; with no run
@@ -44,10 +45,16 @@ class JobResultQueue {
     };
     Tally tally() const;
 
+    // The positions of the first and the last row that apply_to changed.
+    struct ChangedRows {
+        size_t first = 0;
+        size_t last = 0;
+    };
+
     // GUI thread. Writes the text of every result taken into its row's result_msg, the row
-    // normalized first; a result its row cannot take goes to log instead. Returns whether any
-    // row changed.
-    bool apply_to(JobList& jobs, const Normalize& normalize, const Log& log);
+    // normalized first; a result its row cannot take goes to log instead. Returns the rows that
+    // changed, if any; the rows between them did not necessarily.
+    std::optional<ChangedRows> apply_to(JobList& jobs, const Normalize& normalize, const Log& log);
 
   private:
     struct Result {
@@ -62,6 +69,8 @@ class JobResultQueue {
     std::vector<RunRow> running_rows_;
     // Per row of the run: whether its latest result is a success; absent before its first.
     std::vector<std::optional<bool>> succeeded_;
+    // Kept as results come, so the pump reads the counts without going over every row.
+    Tally tally_;
 };
 
 }  // namespace tavno

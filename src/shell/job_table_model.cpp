@@ -16,6 +16,10 @@ void JobTableModel::rebuild() {
     endResetModel();
 }
 
+void JobTableModel::rows_changed(int first, int last) {
+    emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
 void JobTableModel::mark_working_row(std::optional<JobList::RowId> id) {
     if (id == working_) return;
     const std::optional<JobList::RowId> previous = working_;

@@ -14,8 +14,11 @@ class JobTableModel : public QAbstractTableModel {
   public:
     explicit JobTableModel(const JobList& jobs, QObject* parent = nullptr);
 
-    // The whole table is rebuilt from the job list; no row is ever updated on its own.
+    // The whole table is rebuilt from the job list, after rows were added, deleted or replaced.
     void rebuild();
+    // The records of the rows from first to last changed in place: one update for the range, so
+    // the selection, the focus row and the view's place all stay.
+    void rows_changed(int first, int last);
 
     // The row a run is working on has a background of its own; the mark follows the row, not
     // its position, when rows are added or deleted meanwhile.

@@ -55,6 +55,8 @@ void JobTableView::rebuild() {
     if (remembered && *remembered < model_->rowCount()) select_row(*remembered, false);
 }
 
+void JobTableView::rows_changed(int first, int last) { model_->rows_changed(first, last); }
+
 std::optional<int> JobTableView::first_selected_row() const {
     std::optional<int> first;
     for (const QModelIndex& index : selectionModel()->selectedRows())

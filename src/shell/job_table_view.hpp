@@ -1,7 +1,7 @@
 #pragma once
 // The job table: the job list one row per job, "번호" and then the editable columns, rebuilt
-// whole after every change of the list. One click on an editable cell opens a one-line editor
-// exactly over it.
+// whole after every change of the list but a run's results, which update their rows only. One click
+// on an editable cell opens a one-line editor exactly over it.
 
 #include <optional>
 #include <string>
@@ -33,6 +33,9 @@ class JobTableView : public QTableView {
     // Rebuilds every row from the job list. The first selected position is selected again, and
     // alone, when it still exists; the focus row is not restored.
     void rebuild();
+    // Shows the rows from first to last again after their records changed in place; the
+    // selection and the focus row stay as they are.
+    void rows_changed(int first, int last);
     std::optional<int> first_selected_row() const;
     // Selects that one row; make_current also makes it the focus row.
     void select_row(int row, bool make_current);

@@ -1,5 +1,9 @@
 #include "jobs/job_record.hpp"
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -68,6 +72,42 @@ TEST(NormalizeJob, UnknownMembersKeepTheirPlaceAndNormalizingIsStable) {
     EXPECT_EQ(twice, once);
     EXPECT_EQ(keys_of(twice), keys);
     EXPECT_EQ(row.size(), 3u) << "the given row is never changed";
+}
+
+TEST(NormalizeJob, InPlaceGivesWhatTheCopyGives) {
+    const JobRecord normalized = normalize_job({{"serial_no", "ABC12345"}, {"custom", {1, 2}}});
+    // A normalized row changed afterwards the ways the window changes rows.
+    std::vector<JobRecord> rows = {JobRecord::object(), ordered_json(), ordered_json::array(),
+                                   ordered_json("text"), normalized};
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, ordered_json>>{{"c_meter", 8450},
+                                                           {"serial_no", nullptr},
+                                                           {"visit_type", "예방점검"},
+                                                           {"vis_obj", ""},
+                                                           {"handle", " 미터 확인 "},
+                                                           {"file3", " "},
+                                                           {"use_auto_calc", "false"},
+                                                           {"result_msg", "성공"}}) {
+        JobRecord row = normalized;
+        row[key] = value;
+        rows.push_back(row);
+    }
+    JobRecord missing_column = normalized;
+    missing_column.erase("confirmer");
+    rows.push_back(missing_column);
+    // The same members, the defaults no longer first.
+    JobRecord reordered = {{"custom", 1}};
+    for (const auto& [key, value] : normalized.items()) reordered[key] = value;
+    rows.push_back(reordered);
+
+    for (const std::string_view pdf : {std::string_view(), std::string_view("기본.pdf")}) {
+        for (const JobRecord& row : rows) {
+            JobRecord in_place = row;
+            normalize_job_in_place(in_place, pdf);
+            // Records compare member by member in order, so the order is checked too.
+            EXPECT_EQ(in_place, normalize_job(row, pdf)) << row.dump() << " / " << pdf;
+        }
+    }
 }
 
 TEST(VisitTypePreset, Resolution) {

@@ -44,6 +44,21 @@ TEST(ValueRules, FlagAndBlank) {
     EXPECT_FALSE(is_blank(" x "));
 }
 
+TEST(ValueRules, TrimmingDropsEveryWideSpaceAtEitherEndAndKeepsOtherText) {
+    for (const std::string space :
+         {"\xC2\xA0", "\xC2\x85", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x8A", "\xE2\x80\xA8",
+          "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"}) {
+        EXPECT_EQ(trimmed(space + " 김철수" + space + space), "김철수");
+        EXPECT_EQ(trimmed(space + "a" + space), "a");
+        EXPECT_EQ(trimmed(space), "");
+    }
+    // Characters that share a first byte with the wide spaces, and Hangul, stay.
+    for (const std::string kept : {"김철수", "\xE2\x80\xA6끝\xE2\x80\xA6", "\xC2\xA9",
+                                   "a\xC2\xA0"
+                                   "b"})
+        EXPECT_EQ(trimmed(kept), kept);
+}
+
 TEST(ValueRules, WholeNumbers) {
     EXPECT_EQ(parse_whole_number("15000"), 15000);
     EXPECT_EQ(parse_whole_number("  -10 "), -10);

@@ -51,6 +51,30 @@ TEST_F(CellEditing, EscapeDropsTheTextWithoutRebuilding) {
     EXPECT_EQ(rebuilds.count(), 0);
 }
 
+TEST_F(CellEditing, APumpOfResultsKeepsTheSelectionTheFocusRowAndTheOpenEditor) {
+    click_cell(0, kNumber);
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      cell_box(2, kNumber).center());
+    app->enqueue_job_result(0, true, "성공");
+    app->enqueue_job_result(2, false, "실패: 저장 안 됨");
+    app->_drain_logs();
+    EXPECT_EQ(cell(2, kResult), QStringLiteral("실패: 저장 안 됨"));
+    EXPECT_EQ(table()->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(table()->currentIndex().row(), 2);
+
+    click_cell(3, kConfirmer);
+    QLineEdit* editor = open_editor();
+    ASSERT_NE(editor, nullptr);
+    type_text(editor, QStringLiteral("박"));
+    app->enqueue_job_result(3, true, "");
+    app->_drain_logs();
+    ASSERT_EQ(open_editor(), editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("박"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(cell(3, kConfirmer), QStringLiteral("박"));
+    EXPECT_EQ(cell(3, kResult), QStringLiteral("성공"));
+}
+
 TEST_F(CellEditing, NumberResultHeadingAndEmptyAreaOpenNoEditor) {
     click_cell(0, kNumber);
     EXPECT_EQ(open_editor(), nullptr);

@@ -32,7 +32,7 @@ TEST(JobResultQueue, AResultOfARunFollowsTheRowItWasStartedForOrGoesToTheLog) {
     JobList jobs;
     for (const char* serial : {"A0000001", "B0000002", "C0000003", "D0000004"})
         jobs.push_back(normalize_job({{"serial_no", serial}}));
-    const auto normalize = [](const JobRecord& job) { return normalize_job(job); };
+    const auto normalize = [](JobRecord& job) { normalize_job_in_place(job); };
     std::vector<std::string> logged;
     const auto log = [&](const std::string& line) { logged.push_back(line); };
     JobResultQueue results;
@@ -134,7 +134,7 @@ TEST_F(WorkerAndPump, EndedWorkerIsReplacedByTheNextTask) {
     }));
 }
 
-TEST_F(WorkerAndPump, ResultTextsLandInTheirRowsWithOneRebuild) {
+TEST_F(WorkerAndPump, ResultTextsLandInTheirRowsWithOneTableUpdate) {
     set_jobs({{{"serial_no", "A1"}},
               {{"serial_no", "B2"}},
               {{"serial_no", "C3"}},
@@ -142,6 +142,7 @@ TEST_F(WorkerAndPump, ResultTextsLandInTheirRowsWithOneRebuild) {
               {{"serial_no", "E5"}}});
     app->_drain_logs();
     QSignalSpy rebuilds(table()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy updates(table()->model(), &QAbstractItemModel::dataChanged);
 
     app->enqueue_job_result(0, true, "");
     app->enqueue_job_result(1, false, std::nullopt);
@@ -158,7 +159,10 @@ TEST_F(WorkerAndPump, ResultTextsLandInTheirRowsWithOneRebuild) {
     EXPECT_EQ(cell(3, kResult), QString());
     EXPECT_EQ(cell(4, kResult), QStringLiteral("성공"));
     EXPECT_EQ(row_count(), 5);
-    EXPECT_EQ(rebuilds.count(), 1);
+    EXPECT_EQ(rebuilds.count(), 0);
+    ASSERT_EQ(updates.count(), 1);
+    EXPECT_EQ(updates[0][0].toModelIndex().row(), 0);
+    EXPECT_EQ(updates[0][1].toModelIndex().row(), 4);
 }
 
 TEST_F(WorkerAndPump, OutOfRangeResultsChangeNothingAndRebuildNothing) {
@@ -166,10 +170,12 @@ TEST_F(WorkerAndPump, OutOfRangeResultsChangeNothingAndRebuildNothing) {
     app->_drain_logs();
     const auto before = saved_jobs();
     QSignalSpy rebuilds(table()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy updates(table()->model(), &QAbstractItemModel::dataChanged);
     app->enqueue_job_result(-1, true, "x");
     app->enqueue_job_result(1, true, "x");
     app->_drain_logs();
     EXPECT_EQ(rebuilds.count(), 0);
+    EXPECT_EQ(updates.count(), 0);
     EXPECT_EQ(saved_jobs(), before);
 }
 
