@@ -43,7 +43,11 @@ double median(std::vector<double> samples) {
     return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
 }
 
-void ResultsTable::section(std::string title) { rows_.push_back({std::move(title)}); }
+void ResultsTable::section(std::string title) {
+    Row heading;
+    heading.figure = std::move(title);
+    rows_.push_back(std::move(heading));
+}
 
 void ResultsTable::add(std::string figure, Unit unit, const std::vector<double>& ours,
                        const std::vector<double>& reference, std::optional<Goal> goal) {
