@@ -64,6 +64,16 @@ int close_file(int fd) { return ::close(fd); }
 
 }  // namespace
 
+int write_all(int fd, std::string_view bytes) noexcept {
+    while (!bytes.empty()) {
+        const auto written = write_some(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
 bool create_owner_only_folder(const std::filesystem::path& folder) {
 #if defined(_WIN32)
     const int made = ::_wmkdir(folder.c_str());
@@ -111,14 +121,9 @@ void OwnerOnlyFile::close() noexcept {
 }
 
 void OwnerOnlyFile::append(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto written = write_some(fd_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0)
-            throw std::runtime_error(std::string("파일에 쓸 수 없습니다 (") + std::strerror(errno) +
-                                     ")");
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (const int error = write_all(fd_, bytes))
+        throw std::runtime_error(std::string("파일에 쓸 수 없습니다 (") + std::strerror(error) +
+                                 ")");
 }
 
 void OwnerOnlyFile::sync() {

@@ -15,6 +15,10 @@ bool create_owner_only_folder(const std::filesystem::path& folder);
 // Makes a folder's new entries survive a power cut (where the system can).
 void sync_folder(const std::filesystem::path& folder);
 
+// Writes all of `bytes` to an open file descriptor, going on after interrupted writes: 0, or the
+// errno of the write that failed.
+int write_all(int fd, std::string_view bytes) noexcept;
+
 // A file opened for appending, closed when it goes.
 class OwnerOnlyFile {
   public:

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "storage/owner_only_file.hpp"
+
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,15 +68,7 @@ void replace_owner_only(const std::string& path, std::string_view content) {
     std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) throw system_error("파일을 저장할 수 없습니다", errno);
-    int error = 0;
-    for (std::size_t written = 0; !error && written < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            error = errno;
-        else
-            written += static_cast<std::size_t>(n);
-    }
+    int error = write_all(fd, content);
     if (!error && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
