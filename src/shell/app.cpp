@@ -92,10 +92,13 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
     close_hook_ = new CloseHook(root_, [this] { return on_window_close(); });
     root_->installEventFilter(close_hook_);
 
-    // Once the window shows, a question about the last run has its parent, and reading the runs'
-    // journals never holds back the first frame. Tied to the pump, it goes with this object.
-    after_first_paint(root_, pump_timer_,
-                      [this] { run_guarded([this] { offer_unfinished_run(); }); });
+    // Once the window shows: the keyring may take a while or ask to be unlocked, a question about
+    // the last run has its parent, and reading the runs' journals never holds back the first
+    // frame. Tied to the pump, it goes with this object.
+    after_first_paint(root_, pump_timer_, [this] {
+        run_guarded([this] { on_load_credentials(true); });
+        run_guarded([this] { offer_unfinished_run(); });
+    });
 }
 
 App::~App() {
@@ -163,7 +166,6 @@ void App::_append_log(const QString& line) { log_panel_->append(line); }
 void App::_load_defaults() {
     for (const auto& [key, value] : DEFAULT_CONFIG().items())
         settings_panel_->set_field(default_field(key, value));
-    on_load_credentials(true);
 }
 
 JobRecord App::_normalize_job(const JobRecord& job) const {

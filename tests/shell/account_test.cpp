@@ -42,6 +42,8 @@ TEST_F(Account, SavedAccountFillsBothFieldsAtTheNextStart) {
     app.reset();
     root.reset();
     SetUpWindowOnly();
+    // The keyring is asked once the window has shown.
+    ASSERT_TRUE(wait_until([&] { return !field("login_id")->text().isEmpty(); }));
     EXPECT_EQ(field("login_id")->text(), QStringLiteral("tech01"));
     EXPECT_EQ(field("login_password")->text(), QStringLiteral("비번 s3cret"));
     app->_drain_logs();

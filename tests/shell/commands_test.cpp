@@ -182,14 +182,15 @@ TEST_F(Commands, ABrokenAccountFileAtStartIsALogLine) {
     app.reset();
     root.reset();
     SetUpWindowOnly();
-    std::filesystem::current_path(previous);
 
-    app->_drain_logs();
-    EXPECT_TRUE(prompts->boxes.empty());
-    EXPECT_TRUE(log_messages().contains(
-        QStringLiteral("계정 자동 불러오기 실패: JSON의 중첩이 64단계를 넘습니다. 손상되었거나 "
-                       "악의적으로 만든 파일일 수 있습니다.")))
+    // The account is read once the window has shown.
+    const QString refused = QStringLiteral(
+        "계정 자동 불러오기 실패: JSON의 중첩이 64단계를 넘습니다. 손상되었거나 "
+        "악의적으로 만든 파일일 수 있습니다.");
+    EXPECT_TRUE(wait_until([&] { return log_messages().contains(refused); }))
         << log_messages().join('\n').toStdString();
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(prompts->boxes.empty());
     EXPECT_EQ(field("login_id")->text(), QString());
 }
 
