@@ -34,8 +34,8 @@ bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FirstPaintProbe::report() {
-    std::printf("{\"first_paint_s\": %.6f, \"idle_rss_kib\": %ld}\n", first_paint_s_,
-                own_resident_kib());
+    std::printf("{\"first_paint_s\": %.6f, \"idle_rss_kib\": %ld, \"idle_anonymous_kib\": %ld}\n",
+                first_paint_s_, own_resident_kib(), own_anonymous_resident_kib());
     std::fflush(stdout);
     QCoreApplication::quit();
 }

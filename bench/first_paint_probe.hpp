@@ -1,7 +1,7 @@
 #pragma once
 // For start-up figures of a Qt program: notes the steady-clock time once the first frame of a
 // window has been painted, lets the program idle a moment, then prints
-// {"first_paint_s": …, "idle_rss_kib": …} and ends the event loop.
+// {"first_paint_s": …, "idle_rss_kib": …, "idle_anonymous_kib": …} and ends the event loop.
 
 #include <QObject>
 

@@ -20,4 +20,6 @@ long own_peak_kib() { return status_kib("VmHWM"); }
 
 long own_resident_kib() { return status_kib("VmRSS"); }
 
+long own_anonymous_resident_kib() { return status_kib("RssAnon"); }
+
 }  // namespace tavno::bench
