@@ -62,7 +62,7 @@ void App::show_run() {
     const bool may_rerun = !run_ && closing_ == Closing::no;
     // Looked for once per change of the list, not at every tick of the pump.
     if (may_rerun && !any_row_to_run_again_)
-        any_row_to_run_again_ = !rows_to_run_again(jobs_.records()).empty();
+        any_row_to_run_again_ = any_row_to_run_again(jobs_.records());
     run_panel_->set_rerun_enabled(may_rerun && *any_row_to_run_again_);
     job_list_panel_->table()->show_working_row(run_record_ ? run_record_->working_row()
                                                            : std::nullopt);

@@ -11,6 +11,7 @@
 namespace tavno {
 
 std::vector<std::size_t> rows_to_run_again(const std::vector<JobRecord>& jobs);
+bool any_row_to_run_again(const std::vector<JobRecord>& jobs);
 // Of those, the rows a crash cut short: they may have been completed already.
 std::size_t interrupted_rows(const std::vector<JobRecord>& jobs);
 

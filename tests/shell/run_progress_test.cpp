@@ -55,7 +55,10 @@ TEST(FailedRows, FailuresAndRowsToCheckButNeverASuccessThatAsksForACheck) {
         {{"serial_no", "F"}},
         {{"serial_no", "G"}, {"result_msg", storage::kInterruptedRowResult}},
         {{"serial_no", "H"}, {"result_msg", "  실패"}},
+        {{"serial_no", "I"}, {"result_msg", 7}},
     };
     EXPECT_EQ(rows_to_run_again(jobs), (std::vector<size_t>{1, 3, 6, 7}));
     EXPECT_EQ(interrupted_rows(jobs), 1u);
+    EXPECT_TRUE(any_row_to_run_again(jobs));
+    EXPECT_FALSE(any_row_to_run_again({jobs[0], jobs[2], jobs[4], jobs[5], jobs[8]}));
 }
