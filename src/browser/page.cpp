@@ -119,6 +119,7 @@ void PageState::fetch_document_objects(Clock::time_point deadline) {
     // The page navigated while they were asked for: they may belong to the old document.
     if (forgotten != documents_forgotten)
         throw ProtocolError("cdp: the document changed while its objects were fetched");
+    document_objects_wanted = false;
     document_object = replies[0].at("result").at("objectId").get<std::string>();
     locate_function = replies[1].at("result").at("objectId").get<std::string>();
 }
@@ -133,7 +134,8 @@ bool PageState::pump_until(Clock::time_point deadline, const std::function<bool(
 
 void PageState::wait(int ms) {
     const auto deadline = deadline_in(std::max(0, ms));
-    while (pump_until(deadline, [this] { return document_objects_wanted; })) {
+    while (pump_until(deadline,
+                      [this] { return document_objects_wanted && document_object.empty(); })) {
         document_objects_wanted = false;
         try {
             fetch_document_objects(deadline);
