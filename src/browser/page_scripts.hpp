@@ -7,7 +7,7 @@
 
 namespace tavno::cdp::detail::scripts {
 
-// this: document, or an array of scope elements; (role, steps, op, arg, ...roleElements).
+// this: the document; (role, steps, op, arg, ...roleElements).
 // role: null, or {name, names} when the elements come from a role step, names[i] being the
 // accessible name of roleElements[i] (name null: any). The steps are resolved from the scope, then
 // op: "elements" -> the array of matching elements in document order; "scope" -> the single
