@@ -84,6 +84,13 @@ struct PageState : std::enable_shared_from_this<PageState> {
     // text again at every use. Empty when not fetched yet.
     std::string document_object;
     std::string locate_function;
+    // Counts the documents forgotten, so that objects fetched while the page navigated away are
+    // not kept for the new document.
+    std::uint64_t documents_forgotten = 0;
+    // The main frame's document has loaded and its objects are not kept yet: a wait fetches them
+    // within its length, so the locator use after a click that navigated and the fixed wait that
+    // follows it does not pay for them.
+    bool document_objects_wanted = false;
 
     // The document's page object, fetched (with the locator's function) when not kept.
     std::string document_handle(Clock::time_point deadline);

@@ -22,12 +22,15 @@ using detail::LocatorStep;
 // Calls the kept page function (`this`) on the object given first.
 constexpr const char* kApplyKept = "function (self, ...args) { return this.apply(self, args); }";
 
-// One use of a locator. The page objects it creates live in one object group, released after.
+// One use of a locator. The page objects it creates live in one object group, released after;
+// a use that created none sends no release, which the page would otherwise take in before the
+// next command.
 class Resolution {
   public:
     Resolution(detail::PageState& page, Clock::time_point deadline)
         : p_(page), deadline_(deadline), group_(detail::next_object_group()) {}
     ~Resolution() {
+        if (!group_used_) return;
         try {
             p_.post("Runtime.releaseObjectGroup", {{"objectGroup", group_}});
         } catch (...) {
@@ -46,14 +49,25 @@ class Resolution {
     // Runtime.callFunctionOn on an object; a page exception becomes EvaluationError.
     Json call_function(const std::string& object_id, const std::string& function, Json args,
                        bool by_value) {
-        Json r = call("Runtime.callFunctionOn", {{"functionDeclaration", function},
-                                                 {"objectId", object_id},
-                                                 {"arguments", std::move(args)},
-                                                 {"returnByValue", by_value},
-                                                 {"awaitPromise", true},
-                                                 {"objectGroup", group_}});
-        if (auto d = r.find("exceptionDetails"); d != r.end())
+        // A result by value leaves nothing in the group; a page exception leaves its object, and
+        // a call that failed may have left anything.
+        group_used_ = group_used_ || !by_value;
+        Json r;
+        try {
+            r = call("Runtime.callFunctionOn", {{"functionDeclaration", function},
+                                                {"objectId", object_id},
+                                                {"arguments", std::move(args)},
+                                                {"returnByValue", by_value},
+                                                {"awaitPromise", true},
+                                                {"objectGroup", group_}});
+        } catch (...) {
+            group_used_ = true;
+            throw;
+        }
+        if (auto d = r.find("exceptionDetails"); d != r.end()) {
+            group_used_ = true;
             throw EvaluationError(detail::exception_text(*d));
+        }
         return r["result"];
     }
 
@@ -80,15 +94,22 @@ class Resolution {
         });
         const auto tail_begin = last_role.base();
         Json args = Json::array({{{"value", nullptr}}});
-        std::string self = p_.document_handle(deadline_);
+        // With a role step, the steps after it start from the role's elements, not from `this`.
+        const std::string self = p_.document_handle(deadline_);
         if (last_role != steps.rend()) {
             const std::vector<LocatorStep> before(steps.begin(), std::prev(tail_begin));
-            const bool scoped = !before.empty();
-            if (scoped)
-                self = run_from_document(before, "elements", nullptr, false)
-                           .at("objectId")
-                           .get<std::string>();
-            args = role_arguments(self, scoped, *last_role);
+            Scope scope = Scope::document;
+            std::string scope_object = self;
+            if (!before.empty()) {
+                // Narrowed to one element, the scope comes back as that element (or null), which
+                // saves listing an array's members.
+                const bool single = before.back().kind == LocatorStep::Kind::Nth;
+                scope = single ? Scope::element : Scope::elements;
+                scope_object =
+                    run_from_document(before, single ? "scope" : "elements", nullptr, false)
+                        .value("objectId", "");
+            }
+            args = role_arguments(scope_object, scope, *last_role);
         }
         Json steps_json = Json::array();
         for (auto it = tail_begin; it != steps.end(); ++it) steps_json.push_back(step_json(*it));
@@ -120,13 +141,18 @@ class Resolution {
         return p_.call_all(commands, deadline_);
     }
 
+    // What a role step looks in: the document, the one element (none when the object is empty)
+    // or the array of elements that the steps before it found.
+    enum class Scope { document, element, elements };
+
     // Roles and names come from the browser's accessibility tree (Accessibility.queryAXTree
     // matches names only exactly, so the page matches names). The lookups of each kind go out
     // together. Returns the call arguments that stand for the step: {name, names}, then the
     // elements.
-    Json role_arguments(const std::string& scope_object, bool scoped, const LocatorStep& step) {
+    Json role_arguments(const std::string& scope_object, Scope scope, const LocatorStep& step) {
+        const bool scoped = scope != Scope::document;
         std::vector<std::string> scopes;
-        if (scoped) {
+        if (scope == Scope::elements) {
             const Json props = call("Runtime.getProperties",
                                     {{"objectId", scope_object}, {"ownProperties", true}});
             std::vector<std::pair<long, std::string>> items;
@@ -141,7 +167,7 @@ class Resolution {
             }
             std::sort(items.begin(), items.end());
             for (auto& it : items) scopes.push_back(std::move(it.second));
-        } else {
+        } else if (!scope_object.empty()) {
             scopes.push_back(scope_object);
         }
         // Per scope: its own node (a scope is no match of itself) when scoped, then its tree.
@@ -171,6 +197,7 @@ class Resolution {
             }
         }
         std::vector<detail::Connection::Command> resolves;
+        group_used_ = group_used_ || !ids.empty();
         for (const long long id : ids)
             resolves.push_back(
                 {"DOM.resolveNode", {{"backendNodeId", id}, {"objectGroup", group_}}});
@@ -184,6 +211,7 @@ class Resolution {
     detail::PageState& p_;
     Clock::time_point deadline_;
     std::string group_;
+    bool group_used_ = false;
 };
 
 std::string strict_error(const std::string& api, const std::string& description, int count) {

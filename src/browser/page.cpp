@@ -101,6 +101,8 @@ std::string PageState::locate_handle(Clock::time_point deadline) {
 void PageState::forget_document() {
     document_object.clear();
     locate_function.clear();
+    document_objects_wanted = false;
+    ++documents_forgotten;
 }
 
 void PageState::fetch_document_objects(Clock::time_point deadline) {
@@ -108,11 +110,16 @@ void PageState::fetch_document_objects(Clock::time_point deadline) {
         return Connection::Command{"Runtime.evaluate",
                                    {{"expression", expression}, {"objectGroup", "tavno-document"}}};
     };
+    const std::uint64_t forgotten = documents_forgotten;
     const std::vector<Json> replies =
         call_all({evaluate("document"), evaluate("(" + scripts::locate + ")")}, deadline);
     for (const Json& reply : replies)
         if (auto d = reply.find("exceptionDetails"); d != reply.end())
             throw EvaluationError(exception_text(*d));
+    // The page navigated while they were asked for: they may belong to the old document.
+    if (forgotten != documents_forgotten)
+        throw ProtocolError("cdp: the document changed while its objects were fetched");
+    document_objects_wanted = false;
     document_object = replies[0].at("result").at("objectId").get<std::string>();
     locate_function = replies[1].at("result").at("objectId").get<std::string>();
 }
@@ -126,7 +133,18 @@ bool PageState::pump_until(Clock::time_point deadline, const std::function<bool(
 }
 
 void PageState::wait(int ms) {
-    pump_until(deadline_in(std::max(0, ms)), [] { return false; });
+    const auto deadline = deadline_in(std::max(0, ms));
+    while (pump_until(deadline,
+                      [this] { return document_objects_wanted && document_object.empty(); })) {
+        document_objects_wanted = false;
+        try {
+            fetch_document_objects(deadline);
+        } catch (const ClosedError&) {
+            throw;
+        } catch (const Error&) {
+            forget_document();  // the next locator use asks again
+        }
+    }
 }
 
 bool PageState::wait_until(int ms, const std::function<bool()>& done) {
@@ -177,7 +195,9 @@ Json PageState::evaluate(const std::string& script, const Json& arg, Clock::time
     struct Release {
         PageState& p;
         const std::string& group;
+        bool needed = true;
         ~Release() {
+            if (!needed) return;
             try {
                 p.post("Runtime.releaseObjectGroup", {{"objectGroup", group}});
             } catch (...) {
@@ -211,6 +231,8 @@ Json PageState::evaluate(const std::string& script, const Json& arg, Clock::time
         check(r);
         return remote_value(r["result"]);
     }
+    // A plain value left nothing in the group: no release to send ahead of the next command.
+    release.needed = obj.contains("objectId");
     return remote_value(obj);
 }
 
@@ -240,6 +262,7 @@ void PageState::on_event(const Json& event) {
         if (params.value("name", "") == "load" && params.value("frameId", "") == main_frame_id) {
             loaded_loaders.push_back(params.value("loaderId", ""));
             if (loaded_loaders.size() > 32) loaded_loaders.pop_front();
+            document_objects_wanted = document_object.empty();
         }
     } else if (method == "Page.frameNavigated") {
         const Json& frame = params["frame"];

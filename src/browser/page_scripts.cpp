@@ -305,6 +305,7 @@ const std::string locate = std::string("async function (role, steps, op, arg, ..
   }
   const set = resolveSteps(scope, steps);
   if (op === 'elements') return set;
+  if (op === 'scope') return set.length === 1 ? set[0] : null;
   if (op === 'count') return set.length;
 )JS" + operations + "}";
 

@@ -109,6 +109,10 @@ TEST(Selectors, TableOfSelectorForms) {
         {"nth then role",
          [](Page& p) { return p.locator("li").nth(1).get_by_role("button", "Start Work"); }, 1,
          "Start Work"},
+        {"nth past the end then role",
+         [](Page& p) { return p.locator("li").nth(7).get_by_role("button"); }, 0, ""},
+        {"first then role: the scope itself excluded",
+         [](Page& p) { return p.locator("#b2").first().get_by_role("button"); }, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +149,21 @@ TEST(Selectors, LocatorsResolveAfreshAtEachUse) {
     t.page->goto_url(data_url("<ul><li class=card>only</li></ul>"));
     EXPECT_EQ(cards.count(), 1);
     EXPECT_EQ(cards.inner_text(1000), "only");
+}
+
+// A page that moves on by itself while the run waits: what a locator finds after the wait is the
+// last document, never one the wait saw on the way.
+TEST(Selectors, AWaitAcrossNavigationsLeavesLocatorsOnTheLastDocument) {
+    TestServer server;
+    server.html("/a", "<button id=go onclick=\"location = '/b'\">go</button>");
+    server.html("/b", "<p class=page>b</p><script>setTimeout(() => location = '/c', 150)</script>");
+    server.html("/c", "<p class=page>c</p>");
+    Tab t = new_tab();
+    t.page->goto_url(server.url("/a"));
+    t.page->locator("#go").click();
+    t.page->wait_for_timeout(1500);
+    EXPECT_EQ(t.page->locator("p.page").inner_text(1000), "c");
+    EXPECT_EQ(t.page->locator("#go").count(), 0);
 }
 
 TEST(Selectors, ActingOnSeveralElementsFailsNamingTheCount) {
