@@ -58,15 +58,17 @@ json signed_in_storage_state(const testing::PortalSite& site) {
             {"origins", json::array()}};
 }
 
-// How long the test portal itself takes to answer the list page's request, without a browser:
-// that part of loading the page is neither driver's.
+// How long the test portal itself takes to answer the list page's request as the browser makes
+// it (compression included), without a browser: that part of loading the page is neither
+// driver's.
 double portal_answer_ms(const testing::PortalSite& site, const json& storage_state) {
     const json& cookie = storage_state["cookies"][0];
     const std::string path = site.call_list_url().substr(site.base_url().size());
     httplib::Client client(site.base_url());
     const auto start = std::chrono::steady_clock::now();
     const auto reply = client.Get(path, {{"Cookie", cookie["name"].get<std::string>() + "=" +
-                                                        cookie["value"].get<std::string>()}});
+                                                        cookie["value"].get<std::string>()},
+                                         {"Accept-Encoding", "gzip, deflate, br, zstd"}});
     if (!reply || reply->status != 200) throw std::runtime_error("the portal gave no call list");
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
@@ -100,12 +102,19 @@ json plan_for(const testing::PortalSite& site, const PageServer& pages,
 }
 
 struct Samples {
-    std::vector<double> launch, form, list_load, list, evaluate, sequence, sequence_less_load,
-        peak_mib;
+    std::vector<double> launch, browser_start, context_and_page, first_load, form, list_load, list,
+        evaluate, sequence, sequence_less_load, peak_mib;
 
     void add(const std::string& output) {
         const json figures = json::parse(output);
         launch.push_back(figures["launch_ms"]);
+        if (const auto phases = figures.find("launch_phases_ms"); phases != figures.end()) {
+            browser_start.push_back((*phases)["browser"]);
+            context_and_page.push_back((*phases)["page"].get<double>() -
+                                       (*phases)["browser"].get<double>());
+            first_load.push_back(figures["launch_ms"].get<double>() -
+                                 (*phases)["page"].get<double>());
+        }
         if (!figures.contains("sequence_ms")) return;  // a launch alone
         form.push_back(figures["form_ms"]);
         list_load.push_back(figures["list_load_ms"]);
@@ -178,6 +187,10 @@ void add_driver_figures(ResultsTable& table, const BenchSetup& setup) {
                   std::to_string(kWholeRuns + kLaunchOnlyRuns) + ")");
     table.add("launch to first page ready", Unit::milliseconds, ours.launch, reference.launch,
               Goal{0.8});
+    table.add("  ours: browser started and answering", Unit::milliseconds, ours.browser_start);
+    table.add("  ours: context, cookies and page (at once)", Unit::milliseconds,
+              ours.context_and_page);
+    table.add("  ours: first page loaded", Unit::milliseconds, ours.first_load);
     table.add("20 fills, 3 selects by label, 10 role clicks, 2 alert clicks", Unit::milliseconds,
               ours.form, reference.form, Goal{0.6});
     table.add("2,000 dl cards: count matches, read 20 texts, last Start Work", Unit::milliseconds,

@@ -64,9 +64,15 @@ int run_plan(const std::string& plan_file, bool launch_only) {
     const auto launch_start = Clock::now();
     auto driver = tavno::cdp::Driver::start();
     auto browser = driver->launch(headless());
+    // Where a launch's time goes; the reference passes these points in another order, so only
+    // the whole launch is set against it.
+    json& phases = figures["launch_phases_ms"];
+    phases["browser"] = ms_since(launch_start);
     auto context =
         browser->new_context(std::filesystem::path(plan["storage_state"].get<std::string>()));
+    phases["context"] = ms_since(launch_start);
     auto page = context->new_page();
+    phases["page"] = ms_since(launch_start);
     page->goto_url(plan["form_url"].get<std::string>());
     figures["launch_ms"] = ms_since(launch_start);
     if (launch_only) {
