@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
         status = 1;
     }
     std::printf(
-        "\nMedians of %d runs; ours and the reference take turns. ratio = ours / "
-        "reference (below 1: we are faster or smaller).\n",
+        "\nMedians of %d runs where a section names no other count; ours and the reference take "
+        "turns. ratio = ours / reference (below 1: we are faster or smaller).\n",
         kRuns);
     table.print();
     fs::current_path(setup.scratch.parent_path());

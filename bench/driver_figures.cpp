@@ -3,6 +3,7 @@
 
 #include "driver_figures.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -25,6 +26,11 @@ constexpr int kEvaluates = 50;
 // Serials BN000001 … BN002000: the ones ending in 07, one card in a hundred.
 constexpr const char* kSerialPattern = "BN\\d{4}07";
 constexpr int kMatchingCards = kCards / 100;
+// A launch varies by a quarter from one run to the next and a whole run by a tenth, on an idle
+// machine: five runs leave the medians to chance. Launches alone are cheap, so the launch figure
+// takes those of the whole runs and more.
+constexpr int kWholeRuns = 9;
+constexpr int kLaunchOnlyRuns = 12;
 
 void write_json(const std::filesystem::path& file, const json& value) {
     std::ofstream(file) << value.dump(2);
@@ -50,6 +56,22 @@ json signed_in_storage_state(const testing::PortalSite& site) {
                                       {"secure", false},
                                       {"sameSite", "Lax"}}})},
             {"origins", json::array()}};
+}
+
+// How long the test portal itself takes to answer the list page's request as the browser makes
+// it (compression included), without a browser: that part of loading the page is neither
+// driver's.
+double portal_answer_ms(const testing::PortalSite& site, const json& storage_state) {
+    const json& cookie = storage_state["cookies"][0];
+    const std::string path = site.call_list_url().substr(site.base_url().size());
+    httplib::Client client(site.base_url());
+    const auto start = std::chrono::steady_clock::now();
+    const auto reply = client.Get(path, {{"Cookie", cookie["name"].get<std::string>() + "=" +
+                                                        cookie["value"].get<std::string>()},
+                                         {"Accept-Encoding", "gzip, deflate, br, zstd"}});
+    if (!reply || reply->status != 200) throw std::runtime_error("the portal gave no call list");
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 json plan_for(const testing::PortalSite& site, const PageServer& pages,
@@ -80,15 +102,27 @@ json plan_for(const testing::PortalSite& site, const PageServer& pages,
 }
 
 struct Samples {
-    std::vector<double> launch, form, list, evaluate, sequence, peak_mib;
+    std::vector<double> launch, browser_start, context_and_page, first_load, form, list_load, list,
+        evaluate, sequence, sequence_less_load, peak_mib;
 
     void add(const std::string& output) {
         const json figures = json::parse(output);
         launch.push_back(figures["launch_ms"]);
+        if (const auto phases = figures.find("launch_phases_ms"); phases != figures.end()) {
+            browser_start.push_back((*phases)["browser"]);
+            context_and_page.push_back((*phases)["page"].get<double>() -
+                                       (*phases)["browser"].get<double>());
+            first_load.push_back(figures["launch_ms"].get<double>() -
+                                 (*phases)["page"].get<double>());
+        }
+        if (!figures.contains("sequence_ms")) return;  // a launch alone
         form.push_back(figures["form_ms"]);
+        list_load.push_back(figures["list_load_ms"]);
         list.push_back(figures["list_ms"]);
         evaluate.push_back(figures["evaluate_ms"]);
         sequence.push_back(figures["sequence_ms"]);
+        sequence_less_load.push_back(figures["sequence_ms"].get<double>() -
+                                     figures["list_load_ms"].get<double>());
         peak_mib.push_back(figures["peak_kib"].get<double>() / 1024);
     }
 };
@@ -109,30 +143,66 @@ void add_driver_figures(ResultsTable& table, const BenchSetup& setup) {
     const auto storage_state = setup.scratch / "signed_in_state.json";
     const auto plan = setup.scratch / "driver_plan.json";
     const auto launch_command = setup.scratch / "launch_command.json";
-    write_json(storage_state, signed_in_storage_state(site));
+    const json signed_in = signed_in_storage_state(site);
+    write_json(storage_state, signed_in);
     write_json(plan, plan_for(site, pages, storage_state));
     std::ofstream(launch_command)
         << run_child({setup.program("tavno_driver_bench"), "flags"}).output;
 
     Samples ours, reference;
-    for (int run = 0; run < kRuns; ++run) {
-        std::fprintf(stderr, "driver: run %d of %d\n", run + 1, kRuns);
-        ours.add(run_child({setup.program("tavno_driver_bench"), "run", plan.string()}).output);
-        reference.add(run_child({"node", (setup.sources / "reference_driver.mjs").string(),
-                                 plan.string(), launch_command.string()})
-                          .output);
+    // Which side goes first changes from one pair of runs to the next, so that neither always
+    // runs on the caches (or the load) that the other left behind.
+    const auto run_pair = [&](int pair, const std::string& mode) {
+        const auto run_ours = [&] {
+            ours.add(run_child({setup.program("tavno_driver_bench"), mode, plan.string()}).output);
+        };
+        const auto run_reference = [&] {
+            std::vector<std::string> command = {"node",
+                                                (setup.sources / "reference_driver.mjs").string(),
+                                                plan.string(), launch_command.string()};
+            if (mode == "launch") command.push_back("launch");
+            reference.add(run_child(command).output);
+        };
+        if (pair % 2 == 0) {
+            run_ours();
+            run_reference();
+        } else {
+            run_reference();
+            run_ours();
+        }
+    };
+    std::vector<double> portal_answer;
+    for (int run = 0; run < kWholeRuns; ++run) {
+        std::fprintf(stderr, "driver: run %d of %d\n", run + 1, kWholeRuns);
+        run_pair(run, "run");
+        portal_answer.push_back(portal_answer_ms(site, signed_in));
+    }
+    for (int run = 0; run < kLaunchOnlyRuns; ++run) {
+        std::fprintf(stderr, "driver: launch alone %d of %d\n", run + 1, kLaunchOnlyRuns);
+        run_pair(run, "launch");
     }
 
-    table.section("Browser driver against the reference engine (playwright-core, same Chromium)");
+    table.section("Browser driver against the reference engine (playwright-core, same Chromium; " +
+                  std::to_string(kWholeRuns) + " runs, launch " +
+                  std::to_string(kWholeRuns + kLaunchOnlyRuns) + ")");
     table.add("launch to first page ready", Unit::milliseconds, ours.launch, reference.launch,
               Goal{0.8});
+    table.add("  ours: browser started and answering", Unit::milliseconds, ours.browser_start);
+    table.add("  ours: context, cookies and page (at once)", Unit::milliseconds,
+              ours.context_and_page);
+    table.add("  ours: first page loaded", Unit::milliseconds, ours.first_load);
     table.add("20 fills, 3 selects by label, 10 role clicks, 2 alert clicks", Unit::milliseconds,
               ours.form, reference.form, Goal{0.6});
     table.add("2,000 dl cards: count matches, read 20 texts, last Start Work", Unit::milliseconds,
               ours.list, reference.list);
     table.add("50 small evaluates", Unit::milliseconds, ours.evaluate, reference.evaluate);
+    table.add("loading the 2,000-card page (not the driver's work)", Unit::milliseconds,
+              ours.list_load, reference.list_load);
+    table.add("  of which the portal answering its request", Unit::milliseconds, portal_answer);
     table.add("whole sequence, first command after launch to last reply", Unit::milliseconds,
               ours.sequence, reference.sequence, Goal{0.6});
+    table.add("whole sequence less loading the 2,000-card page", Unit::milliseconds,
+              ours.sequence_less_load, reference.sequence_less_load);
     table.add("peak memory of the driving process (VmHWM)", Unit::mebibytes, ours.peak_mib,
               reference.peak_mib);
 }

@@ -4,6 +4,7 @@
 //
 //   tavno_driver_bench flags        the browser executable and arguments our launch uses
 //   tavno_driver_bench run PLAN     one timed run; prints its figures as one JSON line
+//   tavno_driver_bench launch PLAN  the launch of a run alone, for more samples of it
 
 #include <unistd.h>
 
@@ -56,18 +57,29 @@ void expect(bool holds, const std::string& what) {
     if (!holds) throw std::runtime_error("unexpected result: " + what);
 }
 
-int run_plan(const std::string& plan_file) {
+int run_plan(const std::string& plan_file, bool launch_only) {
     const json plan = json::parse(std::ifstream(plan_file));
     json figures;
 
     const auto launch_start = Clock::now();
     auto driver = tavno::cdp::Driver::start();
     auto browser = driver->launch(headless());
+    // Where a launch's time goes; the reference passes these points in another order, so only
+    // the whole launch is set against it.
+    json& phases = figures["launch_phases_ms"];
+    phases["browser"] = ms_since(launch_start);
     auto context =
         browser->new_context(std::filesystem::path(plan["storage_state"].get<std::string>()));
+    phases["context"] = ms_since(launch_start);
     auto page = context->new_page();
+    phases["page"] = ms_since(launch_start);
     page->goto_url(plan["form_url"].get<std::string>());
     figures["launch_ms"] = ms_since(launch_start);
+    if (launch_only) {
+        browser->close();
+        std::cout << figures.dump() << '\n';
+        return 0;
+    }
 
     int alerts = 0;
     page->on_dialog([&alerts](tavno::cdp::Dialog& dialog) {
@@ -88,7 +100,9 @@ int run_plan(const std::string& plan_file) {
         page->get_by_role("button", name.get<std::string>()).click();
     figures["form_ms"] = ms_since(block_start);
 
+    block_start = Clock::now();
     page->goto_url(plan["list_url"].get<std::string>());
+    figures["list_load_ms"] = ms_since(block_start);
     block_start = Clock::now();
     const auto matches =
         page->locator("dl").filter_has_text(plan["serial_pattern"].get<std::string>());
@@ -124,8 +138,9 @@ int main(int argc, char** argv) {
     try {
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "flags") return print_launch_command();
-        if (mode == "run" && argc == 3) return run_plan(argv[2]);
-        std::fprintf(stderr, "usage: %s flags | run PLAN\n", argv[0]);
+        if ((mode == "run" || mode == "launch") && argc == 3)
+            return run_plan(argv[2], mode == "launch");
+        std::fprintf(stderr, "usage: %s flags | run PLAN | launch PLAN\n", argv[0]);
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

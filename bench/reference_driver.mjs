@@ -2,7 +2,9 @@
 // step as driver_workload.cpp performs it, on the same browser executable with the same
 // arguments, timed the same way. Prints its figures as one JSON line.
 //
-//   node reference_driver.mjs PLAN LAUNCH_COMMAND
+//   node reference_driver.mjs PLAN LAUNCH_COMMAND [launch]
+//
+// With "launch", only the launch of a run, for more samples of it.
 
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -36,6 +38,15 @@ const context = await browser.newContext({ storageState: plan.storage_state, vie
 const page = await context.newPage();
 await page.goto(plan.form_url);
 figures.launch_ms = msSince(launchStart);
+const finish = async () => {
+  await browser.close();
+  rmSync(profile, { recursive: true, force: true });
+  console.log(JSON.stringify(figures));
+};
+if (process.argv[4] === 'launch') {
+  await finish();
+  process.exit(0);
+}
 
 let alerts = 0;
 page.on('dialog', (dialog) => {
@@ -53,7 +64,9 @@ for (const name of plan.buttons) await page.getByRole('button', { name }).click(
 for (const name of plan.alert_buttons) await page.getByRole('button', { name }).click();
 figures.form_ms = msSince(blockStart);
 
+blockStart = performance.now();
 await page.goto(plan.list_url);
+figures.list_load_ms = msSince(blockStart);
 blockStart = performance.now();
 const matches = page.locator('dl').filter({ hasText: new RegExp(plan.serial_pattern) });
 const count = await matches.count();
@@ -75,6 +88,4 @@ expect(count === plan.expected_matches, 'matching cards');
 expect(texts.includes('Start Work'), 'card texts');
 expect(startWork === 1, 'the last card\'s Start Work');
 expect(sum === (plan.evaluates * (plan.evaluates + 1)) / 2, 'evaluate results');
-await browser.close();
-rmSync(profile, { recursive: true, force: true });
-console.log(JSON.stringify(figures));
+await finish();

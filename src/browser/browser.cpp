@@ -87,7 +87,16 @@ std::unique_ptr<Context> Browser::new_context(const std::optional<fs::path>& sto
                  .at("browserContextId")
                  .get<std::string>();
     auto context = std::make_unique<Context>(cs);
-    if (state) detail::apply_storage_state(cs, *state);
+    // A context's first cookies take the browser a while (a tenth to a quarter of a second): the
+    // page that nearly always follows is opened meanwhile. Opening it ahead is only a head
+    // start; should it fail, new_page() opens one in the usual way and reports why.
+    if (state)
+        detail::apply_storage_state(cs, *state, [&cs] {
+            try {
+                cs->opened_ahead = detail::PageState::open(cs, false);
+            } catch (const Error&) {
+            }
+        });
     return context;
 }
 

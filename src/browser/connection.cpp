@@ -111,6 +111,17 @@ Json Connection::call(const std::shared_ptr<Session>& session, const std::string
                        deadline);
 }
 
+Connection::InFlight Connection::start(const std::shared_ptr<Session>& session,
+                                       const std::string& method, Json params) {
+    return {session, send_locked_id(session, method, std::move(params), true), method};
+}
+
+Json Connection::finish(const InFlight& command, Clock::time_point deadline) {
+    return await_reply(command.session, command.id, command.method, deadline);
+}
+
+void Connection::abandon(const InFlight& command) { forget_replies({command.id}); }
+
 std::vector<Json> Connection::call_all(const std::shared_ptr<Session>& session,
                                        const std::vector<Command>& commands,
                                        Clock::time_point deadline) {

@@ -72,6 +72,17 @@ class Connection {
     // one input gesture). Fails as call() does, with the first command that fails.
     std::vector<Json> call_all(const std::shared_ptr<Session>& session,
                                const std::vector<Command>& commands, Clock::time_point deadline);
+    // A command sent at once whose reply is awaited later by finish() (or dropped by abandon()),
+    // so that the browser works on it while the caller sends others.
+    struct InFlight {
+        std::shared_ptr<Session> session;
+        std::int64_t id = 0;
+        std::string method;
+    };
+    InFlight start(const std::shared_ptr<Session>& session, const std::string& method, Json params);
+    // Waits for the reply as call() does, and fails as it does.
+    Json finish(const InFlight& command, Clock::time_point deadline);
+    void abandon(const InFlight& command);
     // Sends a command whose reply nobody waits for.
     void post(const std::shared_ptr<Session>& session, const std::string& method, Json params);
 

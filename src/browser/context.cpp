@@ -4,6 +4,8 @@
 #include "browser/internal.hpp"
 #include "browser/storage_state.hpp"
 
+#include <utility>
+
 namespace tavno::cdp {
 
 namespace detail {
@@ -29,6 +31,7 @@ Context::~Context() {
 
 std::unique_ptr<Page> Context::new_page() {
     if (s_->closed) throw ClosedError("cdp: the context has been closed");
+    if (s_->opened_ahead) return std::make_unique<Page>(std::exchange(s_->opened_ahead, nullptr));
     return std::make_unique<Page>(detail::PageState::open(s_, false));
 }
 
@@ -43,6 +46,7 @@ void Context::storage_state(const std::filesystem::path& file) {
 }
 
 void Context::close() {
+    s_->opened_ahead.reset();  // it holds the context's state in turn
     if (s_->closed.exchange(true)) return;
     auto& b = *s_->browser;
     if (!b.conn || b.conn->is_closed()) return;

@@ -46,9 +46,14 @@ struct BrowserState {
     void remove_profile() noexcept;
 };
 
+struct PageState;
+
 struct ContextState {
     std::shared_ptr<BrowserState> browser;
     std::string id;
+    // A page opened while the browser was still setting the context's saved cookies, kept for
+    // the first new_page(); released when the context closes.
+    std::shared_ptr<PageState> opened_ahead;
     std::mutex mu;
     std::set<std::string> origins;  // every origin a frame of this context has shown
     std::atomic<bool> closed{false};

@@ -135,7 +135,8 @@ const char* const resolver = R"JS(
   };
   const resolveSteps = (scope, steps) => {
   let set = Array.isArray(scope) ? scope : [scope];
-  for (const st of steps) {
+  for (let i = 0; i < steps.length; i++) {
+    const st = steps[i];
     if (st.k === 'sel') {
       const s = st.s.trim();
       if (s.startsWith('xpath=')) set = sortUnique(queryXpath(set, s.slice(6)));
@@ -143,7 +144,16 @@ const char* const resolver = R"JS(
       else set = sortUnique(queryCss(set, s));
     } else if (st.k === 'filter') {
       const re = new RegExp(st.re);
-      set = set.filter((el) => re.test(typeof el.innerText === 'string' ? el.innerText : (el.textContent || '')));
+      // An nth from the start that follows needs no match beyond the one it picks, and reading
+      // the rendered text of every element of a long list is what such a step costs.
+      const next = steps[i + 1];
+      const wanted = next && next.k === 'nth' && next.n >= 0 ? next.n + 1 : Infinity;
+      const kept = [];
+      for (const el of set) {
+        if (kept.length >= wanted) break;
+        if (re.test(typeof el.innerText === 'string' ? el.innerText : (el.textContent || ''))) kept.push(el);
+      }
+      set = kept;
     } else if (st.k === 'nth') {
       const el = st.n < 0 ? set[set.length + st.n] : set[st.n];
       set = el ? [el] : [];

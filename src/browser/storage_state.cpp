@@ -84,13 +84,22 @@ Json read_storage_state(const std::filesystem::path& file) {
     return state;
 }
 
-void apply_storage_state(const std::shared_ptr<ContextState>& context, const Json& state) {
+void apply_storage_state(const std::shared_ptr<ContextState>& context, const Json& state,
+                         const std::function<void()>& meanwhile) {
     if (auto cookies = state.find("cookies");
         cookies != state.end() && cookies->is_array() && !cookies->empty()) {
         Json params = Json::array();
         for (const auto& c : *cookies) params.push_back(to_cookie_param(c));
-        context->browser->call("Storage.setCookies",
-                               {{"cookies", params}, {"browserContextId", context->id}});
+        Connection& conn = *context->browser->conn;
+        const auto setting = conn.start(conn.browser_session(), "Storage.setCookies",
+                                        {{"cookies", params}, {"browserContextId", context->id}});
+        try {
+            meanwhile();
+        } catch (...) {
+            conn.abandon(setting);
+            throw;
+        }
+        conn.finish(setting, Clock::now() + kManagementTimeout);
     }
     auto origins = state.find("origins");
     if (origins == state.end() || !origins->is_array() || origins->empty()) return;

@@ -6,13 +6,16 @@
 #include "browser/internal.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace tavno::cdp::detail {
 
 Json read_storage_state(const std::filesystem::path& file);
-// Cookies through Storage.setCookies; localStorage per origin on a helper page.
-void apply_storage_state(const std::shared_ptr<ContextState>& context, const Json& state);
+// Cookies through Storage.setCookies, with `meanwhile` run while the browser sets them;
+// localStorage per origin on a helper page.
+void apply_storage_state(const std::shared_ptr<ContextState>& context, const Json& state,
+                         const std::function<void()>& meanwhile);
 Json collect_storage_state(const std::shared_ptr<ContextState>& context);
 
 }  // namespace tavno::cdp::detail

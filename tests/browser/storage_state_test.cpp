@@ -71,6 +71,30 @@ TEST(StorageState, RoundTripOfCookiesAndLocalStorage) {
     EXPECT_TRUE(fresh.page->evaluate("localStorage.getItem('token')").is_null());
 }
 
+// A restored context opens its first page while the browser sets the cookies: that page must
+// carry them from its first request, the next page must be one of its own, and a context closed
+// before it asked for any page must let go of the one opened for it (the leak check sees it).
+TEST(StorageState, PagesOfARestoredContext) {
+    TestServer server;
+    server.handle("/check", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("<title>" + req.get_header_value("Cookie") + "</title>",
+                        "text/html; charset=utf-8");
+    });
+    const fs::path file = test_temp_dir() / "restored_state.json";
+    std::ofstream(file) << R"({"cookies": [{"name": "sid", "value": "v1", "domain": "127.0.0.1",
+        "path": "/", "expires": -1, "httpOnly": true, "secure": false, "sameSite": "Lax"}],
+        "origins": []})";
+
+    shared_browser().new_context(file)->close();
+    auto context = shared_browser().new_context(file);
+    auto first = context->new_page();
+    auto second = context->new_page();
+    first->goto_url(server.url("/check"));
+    second->goto_url(data_url("<title>second</title>"));
+    EXPECT_EQ(first->evaluate("document.title"), "sid=v1");
+    EXPECT_EQ(second->evaluate("document.title"), "second");
+}
+
 TEST(StorageState, SavingReplacesTheFileAndAMissingFileFailsClearly) {
     const fs::path file = test_temp_dir() / "state.json";
     {
