@@ -331,6 +331,18 @@ std::string file_text(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// For a failure: each run's record types and the end of its log.
+std::string what_the_runs_say(const std::filesystem::path& working_folder) {
+    std::string said;
+    for (const auto& folder : run_folders(working_folder)) {
+        said += folder.filename().string() + ":";
+        for (const std::string& type : record_types(journal_records(folder))) said += " " + type;
+        const std::string log = file_text(folder / "log.txt");
+        said += "\n" + log.substr(log.size() > 2000 ? log.size() - 2000 : 0) + "\n";
+    }
+    return said.empty() ? "no run folder" : said;
+}
+
 }  // namespace
 
 TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
@@ -483,7 +495,7 @@ TEST_F(WindowRun, AfterAKillTheProgramOffersTheRunBackAndNothingIsCompletedTwice
             return std::count(types.begin(), types.end(), "row_result") == 2 &&
                    std::count(types.begin(), types.end(), "row_start") == 3;
         };
-        ASSERT_TRUE(wait_until(third_row_begun, 90000));
+        ASSERT_TRUE(wait_until(third_row_begun, 90000)) << what_the_runs_say(temp);
         program.kill_now();
     }
 
