@@ -3,8 +3,11 @@
 // plays the user from the event loop, as clicks on the program's own buttons and boxes. The
 // program knows nothing of it. TAVNO_PROGRAM_DRIVE says what to do:
 //   start:<settings file>   loads the settings file through its dialog, then presses "스타트";
+//                           a box that shows is written to stderr, never answered;
 //   restore:<report file>   answers yes to the question at start, writes the question and the
 //                           table as JSON to the report file, then closes the window.
+
+#include <cstdio>
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -15,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -63,10 +67,23 @@ class Driver : public QObject {
     }
 
     void start(QMainWindow* window) {
+        // Nothing here answers a box: one that shows is told once, for the test's failure.
+        if (auto* box = shown<QMessageBox>(); box && box != told_) {
+            told_ = box;
+            std::fprintf(stderr, "program driver: a box showed: %s / %s\n",
+                         qPrintable(box->windowTitle()), qPrintable(box->text()));
+        }
         if (auto* dialog = shown<QFileDialog>()) {
-            if (dialog == answered_) return;
+            // A dialog still open a while after its answer did not take it (its view of the
+            // folder may not have been ready): it is answered again.
+            if (dialog == answered_ && ++ticks_since_answer_ < kTicksBeforeAnsweringAgain) return;
             answered_ = dialog;
+            ticks_since_answer_ = 0;
+            // As a user would: the whole path typed into the name field. Selecting the file
+            // alone was at times undone by the dialog while it still read the folder.
             dialog->selectFile(file_);
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(file_);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             return;
         }
@@ -77,7 +94,6 @@ class Driver : public QObject {
         } else if (step_ == 1 && table(window)->model()->rowCount() > 0) {
             click_later(button_named(window, QStringLiteral("스타트")));
             step_ = 2;
-            timer_.stop();
         }
     }
 
@@ -113,6 +129,9 @@ class Driver : public QObject {
     QString file_;
     QString question_;
     QPointer<QFileDialog> answered_;
+    QPointer<QMessageBox> told_;
+    int ticks_since_answer_ = 0;
+    static constexpr int kTicksBeforeAnsweringAgain = 20;  // a second at 50 ms a tick
     int step_ = 0;
     QTimer timer_;
 };
