@@ -14,9 +14,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -177,6 +179,28 @@ class RunRecorder {
     std::vector<Event> events_;
 };
 
+// Marks each row's result in the recorder's timeline; a failed row spoils the measurement.
+class ResultWatch : public tavno::RunObserver {
+  public:
+    explicit ResultWatch(RunRecorder& recorder) : recorder_(recorder) {}
+    void row_started(int, const std::string&) override {}
+    void row_finished(const tavno::RowOutcome& outcome) override {
+        if (!outcome.ok) {
+            std::fprintf(stderr, "row failed: %s\n", outcome.result.c_str());
+            failed = true;
+        }
+        recorder_.result();
+    }
+    std::optional<std::filesystem::path> evidence_path(int, const std::string&) const override {
+        return std::nullopt;
+    }
+
+    bool failed = false;
+
+  private:
+    RunRecorder& recorder_;
+};
+
 int run(int rows_per_kind) {
     tavno::testing::PortalSite site;
     site.set_list({.page_size = 0});
@@ -202,16 +226,7 @@ int run(int rows_per_kind) {
     site.start();
 
     RunRecorder recorder;
-    bool failed = false;
-    tavno::TavnoAutomation automation([&recorder](const std::string& line) { recorder.log(line); },
-                                      [&](int, bool ok, const std::string& message) {
-                                          if (!ok) {
-                                              std::fprintf(stderr, "row failed: %s\n",
-                                                           message.c_str());
-                                              failed = true;
-                                          }
-                                          recorder.result();
-                                      });
+    tavno::TavnoAutomation automation([&recorder](const std::string& line) { recorder.log(line); });
     // The program's own default time limit: the one a select that matches only by value meets.
     const tavno::ConfigRecord config = {{"login_id", "tech01"},
                                         {"login_password", "bench"},
@@ -230,11 +245,12 @@ int run(int rows_per_kind) {
     automation.save_session_state();
 
     tavno::RunControl control;
-    automation.process_jobs(config, jobs, control);
+    ResultWatch results(recorder);
+    automation.process_jobs(config, jobs, control, results);
     const double scrolled_to = automation.open_page()->evaluate("window.scrollY").get<double>();
     automation.close();
     const auto rows = recorder.rows(kinds);
-    if (failed || rows.size() != jobs.size()) return 1;
+    if (results.failed || rows.size() != jobs.size()) return 1;
     nlohmann::json check = recorder.check_pass(scrolled_to);
     check["rows"] = jobs.size();
     std::cout << nlohmann::json{{"rows", rows}, {"check", check}}.dump() << '\n';

@@ -98,9 +98,7 @@ void TavnoAutomation::check_completed_rows(const ConfigRecord& config,
 // page now shows the whole list, not the row, so none is kept.
 void TavnoAutomation::report_checked_row(const CompletedRow& row, bool ok,
                                          const std::string& result, const std::string& step) {
-    report_job_result(row.row_index, ok, result);
-    if (run_observer)
-        run_observer->row_finished({row.row_index, row.serial, result, {step}, 0, {}});
+    run_observer->row_finished({row.row_index, ok, row.serial, result, {step}, 0, {}});
 }
 
 std::set<std::string> TavnoAutomation::open_serials_on_list(const ConfigRecord& config) {

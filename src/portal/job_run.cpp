@@ -31,11 +31,11 @@ std::string success_result(const std::vector<std::string>& unfinished) {
 }  // namespace
 
 RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
-                                     RunControl& control, RunObserver* observer) {
+                                     RunControl& control, RunObserver& observer) {
     std::lock_guard guard(_lock);
     if (closed_for_good) return RunEnd::aborted;
     run_control = &control;
-    run_observer = observer;
+    run_observer = &observer;
     struct ForgetRun {
         TavnoAutomation& automation;
         ~ForgetRun() {
@@ -126,14 +126,14 @@ std::optional<RunEnd> TavnoAutomation::run_row(int row_index, const JobRecord& r
     const std::string serial = trimmed(value_text(job["serial_no"]));
     // Outside the row's own failure handling: an observer that cannot keep the record ends the
     // run rather than fail a row the portal may have taken.
-    if (run_observer) run_observer->row_started(row_index, serial);
-    RowOutcome outcome{row_index, serial, {}, {}, 0, std::nullopt};
+    run_observer->row_started(row_index, serial);
+    RowOutcome outcome{row_index, false, serial, {}, {}, 0, std::nullopt};
     const auto finish = [&](bool ok, const std::string& result) {
+        outcome.ok = ok;
         outcome.result = result;
         outcome.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        report_job_result(row_index, ok, result);
-        if (run_observer) run_observer->row_finished(outcome);
+        run_observer->row_finished(outcome);
     };
     // The page is kept only where it shows this row's trouble: not for a row without a serial,
     // nor once the user asked the run to end at once.

@@ -1,6 +1,6 @@
 #pragma once
-// What a run tells of its rows as they happen, beyond their results: the run's record on disk
-// is written from these calls. Called on the run's thread in row order, each before the run goes
+// What a run tells of its rows as they happen: each row's result, once, with what the run's record
+// on disk keeps of it. Called on the run's thread in row order, each before the run goes
 // on; row numbers are the run's own (0-based index into the jobs the run was given). Every row the
 // run takes is started and then finished once; a row the check after the last row finds still
 // open (or cannot look up) is finished once more, and that outcome replaces the first. A call
@@ -15,6 +15,8 @@ namespace tavno {
 
 struct RowOutcome {
     int row_index = 0;
+    // Whether the portal took the row: a success, one that asks for a check included.
+    bool ok = false;
     std::string serial;
     std::string result;                 // the text the row's result shows
     std::vector<std::string> warnings;  // the steps a "확인 필요" names, one each

@@ -32,18 +32,14 @@ namespace tavno {
 class TavnoAutomation {
   public:
     using Logger = std::function<void(const std::string&)>;
-    using JobResultReporter =
-        std::function<void(int row_index, bool ok, const std::string& message)>;
 
-    explicit TavnoAutomation(Logger logger, JobResultReporter job_result_reporter = {});
+    explicit TavnoAutomation(Logger logger);
     // Releases whatever is still open, so no browser outlives the program.
     ~TavnoAutomation();
     TavnoAutomation(const TavnoAutomation&) = delete;
     TavnoAutomation& operator=(const TavnoAutomation&) = delete;
 
     void log(const std::string& msg) const;
-    // A failing reporter never disturbs the run that reports.
-    void report_job_result(int row_index, bool ok, const std::string& message) const;
 
     // Session and login (browser_session.cpp).
     void prepare_login_page_and_fill_credentials(const ConfigRecord& config);
@@ -67,10 +63,10 @@ class TavnoAutomation {
 
     // The job run (job_run.cpp): one row after another, each row's steps in turn, until the rows
     // are done or `control` asks the run to end. `observer` hears of every row as it starts and
-    // ends; one that throws ends the run with its error, since a run must not go on without its
-    // record.
+    // of its result; one that throws ends the run with its error, since a run must not go on
+    // without its record.
     RunEnd process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
-                        RunControl& control, RunObserver* observer = nullptr);
+                        RunControl& control, RunObserver& observer);
 
     // The window-side normalization without the default attachment.
     static JobRecord _normalize_job(const JobRecord& job);
@@ -171,7 +167,6 @@ class TavnoAutomation {
                                            const std::function<void(const std::string&)>& announce);
 
     Logger logger;
-    JobResultReporter job_result_reporter;
     std::unique_ptr<cdp::Driver> _driver;
     std::unique_ptr<cdp::Browser> browser;
     std::unique_ptr<cdp::Context> context;
@@ -187,7 +182,7 @@ class TavnoAutomation {
     std::atomic<bool> closed_for_good{false};
     // The running run's requests from the window; null outside a run.
     RunControl* run_control = nullptr;
-    // Who hears of the running run's rows; null outside a run or when nobody listens.
+    // Who hears of the running run's rows; null outside a run.
     RunObserver* run_observer = nullptr;
 };
 

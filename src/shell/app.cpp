@@ -73,10 +73,7 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
 
     // The callbacks hold the queues, not the App, so a late log line from the worker is safe.
     automation_ = std::make_unique<TavnoAutomation>(
-        [logs = log_queue_](const std::string& msg) { logs->put(format_log_line(msg)); },
-        [results = job_result_queue_](int row, bool ok, const std::string& message) {
-            results->put(row, ok, message);
-        });
+        [logs = log_queue_](const std::string& msg) { logs->put(format_log_line(msg)); });
 
     _build_ui();
     _load_defaults();

@@ -58,7 +58,7 @@ void App::start_run(const std::vector<size_t>& rows, bool fresh) {
     std::shared_ptr<RunRecord> record;
     try {
         record = std::make_shared<RunRecord>(
-            runs_root(), config, table, std::move(table_rows), run->control,
+            runs_root(), config, table, std::move(table_rows), run->control, job_result_queue_,
             [logs = log_queue_](const std::string& msg) { logs->put(format_log_line(msg)); });
     } catch (const std::exception& e) {
         throw Refusal(Refusal::Kind::error, "실행 기록 오류",
@@ -93,7 +93,7 @@ void App::start_run(const std::vector<size_t>& rows, bool fresh) {
             }
         } mark_ended{*results, *record, *run, end, failure};
         try {
-            end = automation->process_jobs(config, run_jobs, run->control, record.get());
+            end = automation->process_jobs(config, run_jobs, run->control, *record);
         } catch (const std::exception& e) {
             failure = e.what();
             throw;

@@ -33,12 +33,13 @@ const char* end_name(RunEnd end) {
 
 RunRecord::RunRecord(const std::filesystem::path& root, const ConfigRecord& settings,
                      const std::vector<JobRecord>& table, std::vector<TableRow> run_rows,
-                     RunControl& control, Log log)
+                     RunControl& control, std::shared_ptr<JobResultQueue> results, Log log)
     : folder_(storage::create_run_folder(root, std::chrono::system_clock::now())),
       journal_(std::make_unique<storage::RunJournal>(folder_)),
       log_file_(std::make_unique<storage::RunLogFile>(folder_)),
       run_rows_(std::move(run_rows)),
       control_(control),
+      results_(std::move(results)),
       log_(std::move(log)) {
     journal_->run_started(settings, table, positions_of(run_rows_));
 }
@@ -66,6 +67,7 @@ void RunRecord::row_started(int row_index, const std::string& serial) {
 }
 
 void RunRecord::row_finished(const RowOutcome& outcome) {
+    results_->put(outcome.row_index, outcome.ok, outcome.result);
     working_ = -1;
     {
         std::lock_guard lock(times_mutex_);

@@ -19,6 +19,7 @@
 #include "portal/run_control.hpp"
 #include "portal/run_observer.hpp"
 #include "shell/job_list.hpp"
+#include "shell/job_result_queue.hpp"
 #include "storage/run_journal.hpp"
 
 namespace tavno {
@@ -41,7 +42,7 @@ class RunRecord : public RunObserver {
     // stopped after it, and `log` says why).
     RunRecord(const std::filesystem::path& root, const ConfigRecord& settings,
               const std::vector<JobRecord>& table, std::vector<TableRow> run_rows,
-              RunControl& control, Log log);
+              RunControl& control, std::shared_ptr<JobResultQueue> results, Log log);
     // A run that never came to an end of its own (its task dropped before it began) is recorded
     // as cut short, so the next start does not take it for a crash.
     ~RunRecord() override;
@@ -78,6 +79,7 @@ class RunRecord : public RunObserver {
     std::unique_ptr<storage::RunLogFile> log_file_;
     const std::vector<TableRow> run_rows_;
     RunControl& control_;
+    std::shared_ptr<JobResultQueue> results_;
     Log log_;
     std::optional<std::string> journal_failure_;
     bool log_file_failed_ = false;

@@ -75,7 +75,7 @@ TEST_F(JobRun, ClosesEveryKindOfCardWithTheRowsValuesAndReportsEachRow) {
         {{"serial_no", "TV7777X0"}},
         {{"serial_no", "NOPE0000"}},
     };
-    automation->process_jobs(config(), rows, control);
+    automation->process_jobs(config(), rows, control, kept);
 
     const auto by_row = results_by_row();
     ASSERT_EQ(by_row.size(), rows.size());
@@ -157,7 +157,7 @@ TEST_F(JobRun, UnansweredSaveFailsTheRowWithWhatItTriedAndHiddenCompletionUsesTh
                              {{{"serial_no", "TV1111S001"}, {"confirmer", "김철수"}},
                               {{"serial_no", "TV2222C002"}},
                               {{"serial_no", "TV3333H003"}, {"confirmer", "이영희"}}},
-                             control);
+                             control, kept);
 
     const auto by_row = results_by_row();
     ASSERT_EQ(by_row.size(), 3u);
@@ -216,7 +216,7 @@ TEST_F(JobRun, ARowIsAPlainSuccessOnlyWhenTheCallLeftTheListAndEveryRequestedSte
         {{{"serial_no", "TV1000P001"}},
          {{"serial_no", "tv2000l002"}},
          {{"serial_no", "TV3000M003"}, {"act_cat", "설치"}, {"file2", missing_file}}},
-        control);
+        control, kept);
 
     EXPECT_EQ(end, RunEnd::finished);
     const auto by_row = latest_results();

@@ -71,15 +71,10 @@ ConfigRecord PortalFixture::config() const {
 }
 
 std::unique_ptr<TavnoAutomation> PortalFixture::make_automation() {
-    return std::make_unique<TavnoAutomation>(
-        [this](const std::string& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-        },
-        [this](int row, bool ok, const std::string& message) {
-            std::lock_guard lock(mutex_);
-            results_.push_back({row, ok, message});
-        });
+    return std::make_unique<TavnoAutomation>([this](const std::string& line) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+    });
 }
 
 void PortalFixture::log_in(const ConfigRecord& settings) {
@@ -127,7 +122,14 @@ std::map<int, ReportedResult> PortalFixture::latest_results() const {
     return by_row;
 }
 
-std::vector<ReportedResult> PortalFixture::results() const {
+std::vector<ReportedResult> PortalFixture::results() const { return kept.results(); }
+
+void KeptResults::row_finished(const RowOutcome& outcome) {
+    std::lock_guard lock(mutex_);
+    results_.push_back({outcome.row_index, outcome.ok, outcome.result});
+}
+
+std::vector<ReportedResult> KeptResults::results() const {
     std::lock_guard lock(mutex_);
     return results_;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,21 @@ struct ReportedResult {
     int row_index;
     bool ok;
     std::string message;
+};
+
+// Keeps every result a run reports, for the fixture's results().
+class KeptResults : public RunObserver {
+  public:
+    void row_started(int, const std::string&) override {}
+    void row_finished(const RowOutcome& outcome) override;
+    std::optional<std::filesystem::path> evidence_path(int, const std::string&) const override {
+        return std::nullopt;
+    }
+    std::vector<ReportedResult> results() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<ReportedResult> results_;
 };
 
 class PortalFixture : public ::testing::Test {
@@ -55,13 +71,14 @@ class PortalFixture : public ::testing::Test {
     PortalSite site;
     std::unique_ptr<TavnoAutomation> automation;
     RunControl control;
+    // Hand it to a run whose results the test reads through results().
+    KeptResults kept;
     std::filesystem::path work_dir;
 
   private:
     std::filesystem::path previous_dir_;
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
-    std::vector<ReportedResult> results_;
 };
 
 }  // namespace tavno::testing

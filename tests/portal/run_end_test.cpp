@@ -24,7 +24,7 @@ class EarlyEnd : public PortalFixture {
   protected:
     std::future<RunEnd> start_run(std::vector<JobRecord> rows) {
         return std::async(std::launch::async, [this, rows = std::move(rows)] {
-            return automation->process_jobs(config(), rows, control);
+            return automation->process_jobs(config(), rows, control, kept);
         });
     }
 };
@@ -87,10 +87,10 @@ TEST_F(EarlyEnd, AnExpiredSessionEndsTheRunAtTheRowThatMeetsTheLoginForm) {
     site.expire_sessions_after(2);
     log_in();
 
-    EXPECT_EQ(
-        automation->process_jobs(
-            config(), rows_for({"TV1000E001", "TV2000E002", "TV3000E003", "TV4000E004"}), control),
-        RunEnd::session_expired);
+    EXPECT_EQ(automation->process_jobs(
+                  config(), rows_for({"TV1000E001", "TV2000E002", "TV3000E003", "TV4000E004"}),
+                  control, kept),
+              RunEnd::session_expired);
     auto by_row = latest_results();
     ASSERT_EQ(by_row.size(), 3u) << "row 4 gets no result";
     EXPECT_EQ(by_row.at(0).message, "성공");
@@ -101,7 +101,7 @@ TEST_F(EarlyEnd, AnExpiredSessionEndsTheRunAtTheRowThatMeetsTheLoginForm) {
     EXPECT_EQ(site.call("TV3000E003").form_opens, 0);
 
     // The next run meets the login form as soon as it opens the list.
-    EXPECT_EQ(automation->process_jobs(config(), rows_for({"TV4000E004"}), control),
+    EXPECT_EQ(automation->process_jobs(config(), rows_for({"TV4000E004"}), control, kept),
               RunEnd::session_expired);
     EXPECT_EQ(results().size(), 3u);
     EXPECT_EQ(log_lines().back(), "작업 중지(로그인 세션 만료): 남은 1건은 실행하지 않음");

@@ -68,7 +68,7 @@ TEST_F(RunRecord, ObserverHearsEveryRowAndTheTroubledRowsPagesAreKept) {
                               {{"serial_no", ""}},
                               {{"serial_no", "TV3000M003"}, {"file2", missing_file}},
                               {{"serial_no", "TV2000L002"}}},
-                             control, &observer);
+                             control, observer);
 
     EXPECT_EQ(observer.events,
               (std::vector<std::string>{
@@ -79,6 +79,8 @@ TEST_F(RunRecord, ObserverHearsEveryRowAndTheTroubledRowsPagesAreKept) {
                   // The check after the last row replaces what row 4 reported.
                   "finished 4 " + still_listed}));
     ASSERT_EQ(observer.outcomes.size(), 6u);
+    for (const auto& [outcome, ok] : {std::pair{0, true}, {1, false}, {3, true}, {5, false}})
+        EXPECT_EQ(observer.outcomes[outcome].ok, ok) << outcome;
     EXPECT_GT(observer.outcomes[0].seconds, 0.0);
     EXPECT_EQ(observer.outcomes[3].warnings,
               std::vector<std::string>{"첨부파일 없음 (#file2): " + missing_file});
@@ -115,7 +117,7 @@ TEST_F(RunRecord, FailedCaptureChangesNothingAndAFailingRecordStopsTheRun) {
     log_in();
     RecordingObserver nowhere(work_dir / "없는 폴더");
     automation->process_jobs(config(), {{{"serial_no", "NOPE0000"}}, {{"serial_no", "TV1000P001"}}},
-                             control, &nowhere);
+                             control, nowhere);
     const std::string not_found = "실패: 시리얼 NOPE0000 항목(Start Work) 찾기 실패";
     EXPECT_EQ(nowhere.events,
               (std::vector<std::string>{"started 0 NOPE0000", "finished 0 " + not_found,
@@ -129,7 +131,7 @@ TEST_F(RunRecord, FailedCaptureChangesNothingAndAFailingRecordStopsTheRun) {
     RecordingObserver failing(work_dir);
     failing.fail_on_start = true;
     EXPECT_THROW(
-        automation->process_jobs(config(), {{{"serial_no", "TV2000L002"}}}, control, &failing),
+        automation->process_jobs(config(), {{{"serial_no", "TV2000L002"}}}, control, failing),
         std::runtime_error);
     EXPECT_EQ(failing.events, std::vector<std::string>{"started 0 TV2000L002"});
     EXPECT_EQ(site.call("TV2000L002").form_opens, 0);

@@ -83,7 +83,7 @@ TEST_F(Session, SavedSessionOpensALoggedInBrowserLater) {
     EXPECT_EQ(running_browsers(), 0);
 
     // A run with no browser open reopens it from the session file and lands on the list.
-    automation->process_jobs(config(), {}, control);
+    automation->process_jobs(config(), {}, control, kept);
     EXPECT_TRUE(logged("저장된 세션 불러오기: " + session_file));
     EXPECT_TRUE(logged("저장된 세션으로 스타트 준비 완료"));
     EXPECT_TRUE(logged("My Call List 이동: " + site.call_list_url()));
@@ -98,7 +98,7 @@ TEST_F(Session, CloseWithNothingOpenAndRunWithoutSessionFile) {
     EXPECT_EQ(log_lines(), std::vector<std::string>{"브라우저 세션 종료"});
 
     try {
-        automation->process_jobs(config(), {{{"serial_no", "TV2640A001"}}}, control);
+        automation->process_jobs(config(), {{{"serial_no", "TV2640A001"}}}, control, kept);
         FAIL() << "a run without a saved session must not start";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(
