@@ -10,14 +10,13 @@
 #include "jobs/refusal.hpp"
 #include "jobs/value_rules.hpp"
 #include "portal/tavno_automation.hpp"
+#include "run/job_result_queue.hpp"
+#include "run/log_line.hpp"
+#include "run/run.hpp"
 #include "shell/after_first_paint.hpp"
 #include "shell/command_guard.hpp"
-#include "shell/job_result_queue.hpp"
-#include "shell/log_line.hpp"
 #include "shell/log_panel.hpp"
 #include "shell/qt_prompts.hpp"
-#include "shell/run_record.hpp"
-#include "shell/run_ticket.hpp"
 #include "shell/settings_panel.hpp"
 #include "storage/keychain_credential_store.hpp"
 
@@ -107,7 +106,7 @@ App::~App() {
     delete root_->takeCentralWidget();
     task_queue_->clear();
     // A window torn down without a close still never waits for a whole run.
-    if (run_) run_->control.request_abort();
+    if (run_) run_->request_abort();
     worker_.reset();
 }
 
@@ -131,7 +130,7 @@ void App::_run_async(Task task) {
 void App::_drain_logs() {
     // Seen before the queues are emptied: whatever a run that has ended put on them is shown
     // before its end.
-    const std::shared_ptr<RunTicket> ended = run_ && run_->ended() ? run_ : nullptr;
+    const std::shared_ptr<Run> ended = run_ && run_->has_ended() ? run_ : nullptr;
 
     // The pump's lines go in as one block: appending and scrolling once per line stalls the
     // window when a run logs quickly.
@@ -140,7 +139,7 @@ void App::_drain_logs() {
     if (!lines.isEmpty()) {
         const QString block = lines.join(QLatin1Char('\n'));
         _append_log(block);
-        if (run_record_) run_record_->append_log(block.toStdString() + '\n');
+        if (run_) run_->append_log(block.toStdString() + '\n');
     }
 
     if (const auto changed = job_result_queue_->apply_to(

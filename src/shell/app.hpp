@@ -15,11 +15,11 @@
 #include <QString>
 
 #include "jobs/config_record.hpp"
+#include "jobs/job_list.hpp"
 #include "jobs/job_record.hpp"
-#include "shell/blocking_queue.hpp"
-#include "shell/job_list.hpp"
+#include "run/blocking_queue.hpp"
+#include "run/task_worker.hpp"
 #include "shell/prompts.hpp"
-#include "shell/task_worker.hpp"
 #include "storage/credential_store.hpp"
 
 class QMainWindow;
@@ -33,9 +33,8 @@ class JobListPanel;
 class JobResultQueue;
 class LogPanel;
 class Refusal;
+class Run;
 class RunPanel;
-class RunRecord;
-class RunTicket;
 class SettingsPanel;
 class TavnoAutomation;
 
@@ -125,7 +124,7 @@ class App {
     void abort_run();
     // The pump's part: a run the worker has ended leaves the window, then the band and the
     // locked commands show what is going on.
-    void on_run_ended(const RunTicket& run);
+    void on_run_ended(const Run& run);
     void show_run();
 
     // Runs and their records on disk (app_run_records.cpp). A run takes the rows at these
@@ -175,9 +174,8 @@ class App {
     std::string default_pdf_file3_;
     std::unique_ptr<Prompts> prompts_;
     std::unique_ptr<storage::CredentialStore> credential_store_;
-    // The run queued or going on, and its record; null when none is.
-    std::shared_ptr<RunTicket> run_;
-    std::shared_ptr<RunRecord> run_record_;
+    // The run queued or going on; null when none is.
+    std::shared_ptr<Run> run_;
     // Whether this start has begun a run of its own.
     bool ran_since_start_ = false;
     // Whether any row's result asks for it to run again; unknown since the list last changed.

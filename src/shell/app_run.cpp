@@ -7,14 +7,12 @@
 #include <QTimer>
 
 #include "portal/tavno_automation.hpp"
+#include "run/failed_rows.hpp"
+#include "run/run.hpp"
 #include "shell/command_guard.hpp"
-#include "shell/failed_rows.hpp"
 #include "shell/job_list_panel.hpp"
-#include "shell/job_result_queue.hpp"
 #include "shell/job_table_view.hpp"
 #include "shell/run_panel.hpp"
-#include "shell/run_record.hpp"
-#include "shell/run_ticket.hpp"
 #include "shell/settings_panel.hpp"
 
 namespace tavno {
@@ -30,7 +28,7 @@ constexpr int kClosingTickMs = 50;
 
 void App::on_stop() {
     if (!run_) return;
-    run_->control.request_stop();
+    run_->request_stop();
     show_run();
 }
 
@@ -42,18 +40,16 @@ bool App::confirm_ending_run() {
 
 void App::abort_run() {
     if (!run_) return;
-    run_->control.request_abort();
+    run_->request_abort();
     QTimer::singleShot(kAbortGrace, run_panel_, [this, run = run_] {
-        if (!run->ended()) automation_->kill_browser_now();
+        if (!run->has_ended()) automation_->kill_browser_now();
     });
     show_run();
 }
 
-void App::on_run_ended(const RunTicket& run) {
+void App::on_run_ended(const Run& run) {
+    if (closing_ == Closing::no) run_panel_->show_ended(run.end(), run.rows_reported(), run.rows());
     run_ = nullptr;
-    run_record_ = nullptr;
-    if (closing_ == Closing::no)
-        run_panel_->show_ended(run.end(), job_result_queue_->rows_reported(), run.rows());
 }
 
 void App::show_run() {
@@ -64,22 +60,9 @@ void App::show_run() {
     if (may_rerun && !any_row_to_run_again_)
         any_row_to_run_again_ = any_row_to_run_again(jobs_.records());
     run_panel_->set_rerun_enabled(may_rerun && *any_row_to_run_again_);
-    job_list_panel_->table()->show_working_row(run_record_ ? run_record_->working_row()
-                                                           : std::nullopt);
+    job_list_panel_->table()->show_working_row(run_ ? run_->working_row() : std::nullopt);
     if (!run_ || closing_ != Closing::no) return;
-    const RunState state = run_->state();
-    RunProgress progress;
-    progress.rows = run_->rows();
-    // Until the worker takes the run, the counts are the last run's.
-    if (state != RunState::queued) {
-        const JobResultQueue::Tally tally = job_result_queue_->tally();
-        progress.done = tally.done;
-        progress.succeeded = tally.succeeded;
-        progress.failed = tally.failed;
-        progress.elapsed = run_record_->elapsed();
-        progress.seconds_per_row = run_record_->seconds_per_row();
-    }
-    run_panel_->show_run(state, progress);
+    run_panel_->show_run(run_->state(), run_->progress());
 }
 
 bool App::on_window_close() {
@@ -95,7 +78,7 @@ bool App::on_window_close() {
 
     // Work still queued is dropped; work under way is cut at its next step boundary.
     task_queue_->clear();
-    if (run_) run_->control.request_abort();
+    if (run_) run_->request_abort();
     if (automation_->shutdown_within(std::chrono::milliseconds(0))) {
         closing_ = Closing::done;
         return true;

@@ -10,13 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/refusal.hpp"
-#include "jobs/value_rules.hpp"
 #include "portal/tavno_automation.hpp"
-#include "shell/failed_rows.hpp"
-#include "shell/job_result_queue.hpp"
-#include "shell/log_line.hpp"
-#include "shell/run_record.hpp"
-#include "shell/run_ticket.hpp"
+#include "run/failed_rows.hpp"
+#include "run/log_line.hpp"
+#include "run/run.hpp"
 #include "storage/run_journal.hpp"
 
 namespace tavno {
@@ -43,22 +40,13 @@ void App::start_run(const std::vector<size_t>& rows, bool fresh) {
         if (fresh) row["result_msg"] = "";
         table.push_back(std::move(row));
     }
-    const ConfigRecord config = _get_config();
-
-    auto run = std::make_shared<RunTicket>(static_cast<int>(rows.size()));
-    std::vector<RunRecord::TableRow> table_rows;
-    std::vector<JobResultQueue::RunRow> result_rows;
-    std::vector<JobRecord> run_jobs;
-    for (const size_t position : rows) {
-        table_rows.push_back({position, jobs_.id_at(position)});
-        result_rows.push_back(
-            {jobs_.id_at(position), trimmed(value_text(table[position]["serial_no"]))});
-        run_jobs.push_back(table[position]);
-    }
-    std::shared_ptr<RunRecord> record;
+    std::vector<Run::TableRow> run_rows;
+    for (const size_t position : rows) run_rows.push_back({position, jobs_.id_at(position)});
+    ConfigRecord config = _get_config();
+    std::shared_ptr<Run> run;
     try {
-        record = std::make_shared<RunRecord>(
-            runs_root(), config, table, std::move(table_rows), run->control, job_result_queue_,
+        run = std::make_shared<Run>(
+            runs_root(), std::move(config), table, std::move(run_rows), job_result_queue_,
             [logs = log_queue_](const std::string& msg) { logs->put(format_log_line(msg)); });
     } catch (const std::exception& e) {
         throw Refusal(Refusal::Kind::error, "실행 기록 오류",
@@ -69,38 +57,9 @@ void App::start_run(const std::vector<size_t>& rows, bool fresh) {
     ran_since_start_ = true;
     jobs_.update_all(std::move(table));
     _refresh_jobs_tree();
-    enqueue_log("실행 기록: " + path_text(record->folder()));
-
-    _run_async([automation = automation_.get(), results = job_result_queue_, run, record, config,
-                run_jobs = std::move(run_jobs), result_rows = std::move(result_rows)] {
-        results->begin_run(result_rows);
-        run->mark_running();
-        record->began();
-        // However the run ends, thrown out before its first row included, its record and the
-        // window hear of it.
-        std::optional<RunEnd> end;
-        std::string failure;
-        struct MarkEnded {
-            JobResultQueue& results;
-            RunRecord& record;
-            RunTicket& run;
-            const std::optional<RunEnd>& end;
-            const std::string& failure;
-            ~MarkEnded() {
-                results.end_run();
-                record.ended(end, failure);
-                run.mark_ended(end);
-            }
-        } mark_ended{*results, *record, *run, end, failure};
-        try {
-            end = automation->process_jobs(config, run_jobs, run->control, *record);
-        } catch (const std::exception& e) {
-            failure = e.what();
-            throw;
-        }
-    });
+    enqueue_log("실행 기록: " + path_text(run->folder()));
+    _run_async([automation = automation_.get(), run] { run->execute(*automation); });
     run_ = std::move(run);
-    run_record_ = std::move(record);
     show_run();
 }
 

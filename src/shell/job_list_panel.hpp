@@ -8,8 +8,8 @@
 #include <QGroupBox>
 
 #include "jobs/bulk_changes.hpp"
+#include "jobs/job_list.hpp"
 #include "shell/field_var.hpp"
-#include "shell/job_list.hpp"
 
 class QGridLayout;
 class QPushButton;

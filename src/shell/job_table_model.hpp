@@ -5,7 +5,7 @@
 
 #include <QAbstractTableModel>
 
-#include "shell/job_list.hpp"
+#include "jobs/job_list.hpp"
 
 namespace tavno {
 

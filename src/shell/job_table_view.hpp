@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QTableView>
 
-#include "shell/job_list.hpp"
+#include "jobs/job_list.hpp"
 
 namespace tavno {
 

@@ -7,8 +7,7 @@
 #include <QGroupBox>
 
 #include "portal/run_control.hpp"
-#include "shell/run_progress.hpp"
-#include "shell/run_ticket.hpp"
+#include "shell/progress_text.hpp"
 
 class QLabel;
 class QProgressBar;

@@ -1,18 +1,14 @@
 // Run records through the window without a browser: the question at start about a run that
-// never ended and the table it restores, a run that cannot create its record or write it any
-// more, and the mark of the row a run works on.
+// never ended and the table it restores, a run that cannot create its record, and the mark of the
+// row a run works on.
 
-#include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app_fixture.hpp"
 #include "shell/job_table_view.hpp"
-#include "shell/run_record.hpp"
 #include "storage/run_journal.hpp"
 
 using namespace tavno;
@@ -172,57 +168,4 @@ TEST(WorkingRow, IsMarkedAndBroughtIntoViewButNeverUnderTheUsersEditorOrSelectio
 
     view.show_working_row(std::nullopt);
     EXPECT_FALSE(marked(50));
-}
-
-namespace {
-
-// The file system refuses to let files grow from here on, as a full disk does.
-class FullDisk {
-  public:
-    explicit FullDisk(const std::filesystem::path& file) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        const rlimit full{static_cast<rlim_t>(std::filesystem::file_size(file)),
-                          previous_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &full);
-    }
-    ~FullDisk() { ::setrlimit(RLIMIT_FSIZE, &previous_); }
-
-  private:
-    rlimit previous_{};
-};
-
-}  // namespace
-
-TEST(RunRecordOnDisk, NoRowRunsUnrecorded) {
-    const auto temp =
-        std::filesystem::temp_directory_path() / ("tavno-run-record-" + std::to_string(::getpid()));
-    const std::vector<JobRecord> table = {{{"serial_no", "TV1000A001"}},
-                                          {{"serial_no", "TV2000B002"}}};
-    for (const bool start_fails : {true, false}) {
-        SCOPED_TRACE(start_fails ? "row start" : "row result");
-        std::filesystem::remove_all(temp);
-        RunControl control;
-        std::vector<std::string> logged;
-        RunRecord record(storage::runs_root(temp), {}, table, {{0, 1}, {1, 2}}, control,
-                         [&](const std::string& line) { logged.push_back(line); });
-        record.began();
-        if (!start_fails) record.row_started(0, "TV1000A001");
-        {
-            FullDisk full(record.folder() / "run.jsonl");
-            if (start_fails) {
-                // Not begun: the run ends before the row touches the portal.
-                EXPECT_THROW(record.row_started(0, "TV1000A001"), std::runtime_error);
-            } else {
-                // Done, and the last: the run stops after it.
-                record.row_finished({0, "TV1000A001", "성공", {}, 9.5, std::nullopt});
-                EXPECT_TRUE(control.stop_requested());
-                ASSERT_EQ(logged.size(), 1u);
-                EXPECT_TRUE(logged[0].starts_with("실행 기록을 쓰지 못해 이 행 뒤에 멈춤: "))
-                    << logged[0];
-            }
-            record.ended(RunEnd::stopped, {});
-        }
-    }
-    std::filesystem::remove_all(temp);
 }

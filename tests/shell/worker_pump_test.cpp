@@ -9,72 +9,9 @@
 #include "app_fixture.hpp"
 #include "jobs/value_rules.hpp"
 #include "shell/command_guard.hpp"
-#include "shell/job_result_queue.hpp"
-#include "shell/log_line.hpp"
 
 using namespace tavno;
 using namespace tavno::testing;
-
-TEST(LogLine, LocalTwentyFourHourStamp) {
-    std::tm evening{};
-    evening.tm_year = 126;
-    evening.tm_mon = 11;
-    evening.tm_mday = 16;
-    evening.tm_hour = 21;
-    evening.tm_min = 5;
-    evening.tm_sec = 3;
-    evening.tm_isdst = -1;
-    EXPECT_EQ(format_log_line("빈 행 추가", std::mktime(&evening)), "[21:05:03] 빈 행 추가");
-    EXPECT_TRUE(std::regex_match(format_log_line("x"), std::regex(R"(\[\d\d:\d\d:\d\d\] x)")));
-}
-
-TEST(JobResultQueue, AResultOfARunFollowsTheRowItWasStartedForOrGoesToTheLog) {
-    JobList jobs;
-    for (const char* serial : {"A0000001", "B0000002", "C0000003", "D0000004"})
-        jobs.push_back(normalize_job({{"serial_no", serial}}));
-    const auto normalize = [](JobRecord& job) { normalize_job_in_place(job); };
-    std::vector<std::string> logged;
-    const auto log = [&](const std::string& line) { logged.push_back(line); };
-    JobResultQueue results;
-
-    std::vector<JobResultQueue::RunRow> run;
-    for (size_t i = 0; i < jobs.size(); ++i)
-        run.push_back({jobs.id_at(i), value_text(jobs[i]["serial_no"])});
-    results.begin_run(run);
-    // Meanwhile the first row is deleted, a blank row added, and the last row's serial changed
-    // (blanks around a serial do not change it).
-    jobs.erase(0);
-    jobs.push_back(normalize_job(JobRecord::object()));
-    jobs[2]["serial_no"] = "E0000005";
-    jobs[1]["serial_no"] = " C0000003 ";
-    results.put(0, false, "실패: 시리얼 A0000001 항목(Start Work) 찾기 실패");
-    results.put(2, true, "성공");
-    results.put(3, true, "성공");
-    results.put(2, false, "확인 필요: 완료 후에도 목록에 남아 있음");
-    EXPECT_EQ(results.rows_reported(), 3) << "a row reported twice counts once";
-    results.end_run();
-    EXPECT_EQ(results.rows_reported(), 3) << "the count outlives the run";
-    ASSERT_TRUE(results.apply_to(jobs, normalize, log));
-    EXPECT_EQ(jobs[0]["result_msg"], "") << "B0000002 received nothing";
-    EXPECT_EQ(jobs[1]["result_msg"], "확인 필요: 완료 후에도 목록에 남아 있음")
-        << "the later result of a row wins";
-    EXPECT_EQ(jobs[2]["result_msg"], "") << "E0000005 is not D0000004";
-    EXPECT_EQ(jobs[3]["result_msg"], "") << "the new row is not the deleted one";
-    EXPECT_EQ(logged,
-              (std::vector<std::string>{
-                  "시리얼 A0000001 결과: 실패: 시리얼 A0000001 항목(Start Work) 찾기 실패 "
-                  "(실행 중 행이 삭제되어 표에 쓰지 않음)",
-                  "시리얼 D0000004 결과: 성공 (실행 중 행의 시리얼이 바뀌어 표에 쓰지 않음)",
-              }));
-
-    // Without a run going on, a result lands on the row at its place, if there is one.
-    results.put(3, false, "");
-    results.put(4, true, "");
-    ASSERT_TRUE(results.apply_to(jobs, normalize, log));
-    EXPECT_EQ(jobs[3]["result_msg"], "실패");
-    EXPECT_FALSE(results.apply_to(jobs, normalize, log)) << "each result is applied once";
-    EXPECT_EQ(logged.size(), 2u);
-}
 
 TEST(Pump, AFailedTickIsReportedAndTheTicksGoOn) {
     QTimer timer;

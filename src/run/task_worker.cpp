@@ -1,4 +1,4 @@
-#include "shell/task_worker.hpp"
+#include "run/task_worker.hpp"
 
 namespace tavno {
 

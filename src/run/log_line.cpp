@@ -1,4 +1,4 @@
-#include "shell/log_line.hpp"
+#include "run/log_line.hpp"
 
 #include <array>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/blocking_queue.hpp"
+#include "run/blocking_queue.hpp"
 
 namespace tavno {
 

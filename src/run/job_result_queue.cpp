@@ -1,4 +1,4 @@
-#include "shell/job_result_queue.hpp"
+#include "run/job_result_queue.hpp"
 
 #include <algorithm>
 
@@ -21,42 +21,12 @@ std::string serial_of(const JobRecord& row) {
 
 }  // namespace
 
+void JobResultQueue::put(const RunRow& row, bool ok, const std::string& message) {
+    results_.put(Result{0, ok, message, row});
+}
+
 void JobResultQueue::put(int row_index, bool ok, const std::string& message) {
-    std::optional<RunRow> row;
-    {
-        std::lock_guard lock(run_mutex_);
-        if (row_index >= 0 && row_index < static_cast<int>(running_rows_.size())) {
-            const auto index = static_cast<size_t>(row_index);
-            row = running_rows_[index];
-            std::optional<bool>& latest = succeeded_[index];
-            if (latest)
-                --(*latest ? tally_.succeeded : tally_.failed);
-            else
-                ++tally_.done;
-            latest = result_text(ok, message).starts_with("성공");
-            ++(*latest ? tally_.succeeded : tally_.failed);
-        }
-    }
-    results_.put(Result{row_index, ok, message, std::move(row)});
-}
-
-void JobResultQueue::begin_run(std::vector<RunRow> rows) {
-    std::lock_guard lock(run_mutex_);
-    running_rows_ = std::move(rows);
-    succeeded_.assign(running_rows_.size(), std::nullopt);
-    tally_ = {};
-}
-
-void JobResultQueue::end_run() {
-    std::lock_guard lock(run_mutex_);
-    running_rows_.clear();
-}
-
-int JobResultQueue::rows_reported() const { return tally().done; }
-
-JobResultQueue::Tally JobResultQueue::tally() const {
-    std::lock_guard lock(run_mutex_);
-    return tally_;
+    results_.put(Result{row_index, ok, message, std::nullopt});
 }
 
 std::optional<JobResultQueue::ChangedRows> JobResultQueue::apply_to(JobList& jobs,

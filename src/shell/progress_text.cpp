@@ -1,4 +1,4 @@
-#include "shell/run_progress.hpp"
+#include "shell/progress_text.hpp"
 
 #include <algorithm>
 #include <cmath>

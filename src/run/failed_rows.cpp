@@ -1,4 +1,4 @@
-#include "shell/failed_rows.hpp"
+#include "run/failed_rows.hpp"
 
 #include <algorithm>
 #include <string>

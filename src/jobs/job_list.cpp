@@ -1,4 +1,4 @@
-#include "shell/job_list.hpp"
+#include "jobs/job_list.hpp"
 
 #include <nlohmann/json.hpp>
 

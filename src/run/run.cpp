@@ -1,0 +1,228 @@
+#include "run/run.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "jobs/value_rules.hpp"
+#include "portal/record_members.hpp"
+#include "portal/tavno_automation.hpp"
+
+namespace tavno {
+
+namespace {
+
+const char* end_name(RunEnd end) {
+    switch (end) {
+        case RunEnd::finished:
+            return "finished";
+        case RunEnd::stopped:
+            return "stopped";
+        case RunEnd::aborted:
+            return "aborted";
+        case RunEnd::session_expired:
+            return "session_expired";
+    }
+    return "failed";
+}
+
+std::vector<std::size_t> positions_of(const std::vector<Run::TableRow>& rows) {
+    std::vector<std::size_t> positions;
+    positions.reserve(rows.size());
+    for (const Run::TableRow& row : rows) positions.push_back(row.position);
+    return positions;
+}
+
+}  // namespace
+
+Run::Run(const std::filesystem::path& root, ConfigRecord settings,
+         const std::vector<JobRecord>& table, std::vector<TableRow> rows,
+         std::shared_ptr<JobResultQueue> results, Log log)
+    : settings_(std::make_unique<const ConfigRecord>(std::move(settings))),
+      results_(std::move(results)),
+      log_(std::move(log)),
+      folder_(storage::create_run_folder(root, std::chrono::system_clock::now())),
+      journal_(std::make_unique<storage::RunJournal>(folder_)),
+      log_file_(std::make_unique<storage::RunLogFile>(folder_)),
+      succeeded_(rows.size()) {
+    journal_->run_started(*settings_, table, positions_of(rows));
+    for (const TableRow& row : rows) {
+        const JobRecord& job = table.at(row.position);
+        rows_.push_back({row, trimmed(value_text(member_or_null(job, "serial_no")))});
+        jobs_.push_back(job);
+    }
+}
+
+Run::~Run() {
+    if (ended_ || journal_failure_) return;
+    try {
+        journal_->run_ended(end_name(RunEnd::aborted));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "실행 기록 끝을 쓰지 못함: %s\n", e.what());
+    }
+}
+
+void Run::execute(TavnoAutomation& session) {
+    began();
+    std::optional<RunEnd> end;
+    std::string failure;
+    struct MarkEnded {
+        Run& run;
+        const std::optional<RunEnd>& end;
+        const std::string& failure;
+        ~MarkEnded() { run.ended(end, failure); }
+    } mark_ended{*this, end, failure};
+    try {
+        end = session.process_jobs(*settings_, jobs_, control_, *this);
+    } catch (const std::exception& e) {
+        failure = e.what();
+        throw;
+    }
+}
+
+void Run::began() {
+    began_ = Clock::now().time_since_epoch().count();
+    phase_ = Phase::running;
+}
+
+void Run::ended(std::optional<RunEnd> end, const std::string& reason) {
+    working_ = -1;
+    // A journal given up earlier has said so in the log already.
+    (void)write([&] {
+        if (end)
+            journal_->run_ended(end_name(*end));
+        else
+            journal_->run_ended("failed", reason);
+    });
+    ended_ = true;
+    // The end is in place before anyone can see the run as ended.
+    end_ = end ? static_cast<int>(*end) : -1;
+    phase_ = Phase::ended;
+}
+
+void Run::row_started(int row_index, const std::string& serial) {
+    const Row* row = row_at(row_index);
+    if (!row) return;
+    working_ = row_index;
+    // A row whose start is not on disk could, after a crash, pass for one never begun: it does
+    // not begin, and the run ends here.
+    if (const auto failure = write([&] { journal_->row_started(row->table.position, serial); }))
+        throw std::runtime_error("실행 기록을 쓰지 못해 " +
+                                 std::to_string(row->table.position + 1) +
+                                 "행을 시작하지 않음: " + *failure);
+}
+
+void Run::row_finished(const RowOutcome& outcome) {
+    const Row* row = row_at(outcome.row_index);
+    if (!row) return;
+    // The table first: the result shows even when the record cannot take it.
+    results_->put(JobResultQueue::RunRow{row->table.id, row->serial}, outcome.ok, outcome.result);
+    count(outcome.row_index, outcome);
+    working_ = -1;
+    const auto failure = write([&] {
+        journal_->row_finished(row->table.position, outcome.serial, outcome.result,
+                               outcome.warnings, outcome.seconds);
+    });
+    if (!failure) return;
+    // The row is done and its result in the table; no further row is to run unrecorded.
+    control_.request_stop();
+    log_("실행 기록을 쓰지 못해 이 행 뒤에 멈춤: " + *failure);
+}
+
+void Run::count(int row_index, const RowOutcome& outcome) {
+    std::lock_guard lock(counts_mutex_);
+    std::optional<bool>& latest = succeeded_[static_cast<std::size_t>(row_index)];
+    if (latest) {
+        --(*latest ? succeeded_count_ : failed_count_);
+    } else {
+        ++done_;
+        seconds_done_ += outcome.seconds;
+    }
+    latest = outcome.result.starts_with("성공");
+    ++(*latest ? succeeded_count_ : failed_count_);
+}
+
+std::optional<std::filesystem::path> Run::evidence_path(int row_index,
+                                                        const std::string& serial) const {
+    const Row* row = row_at(row_index);
+    if (!row) return std::nullopt;
+    return storage::evidence_path(folder_, row->table.position, serial);
+}
+
+RunState Run::state() const {
+    switch (phase_.load()) {
+        case Phase::queued:
+        case Phase::running:
+            if (control_.stop_requested() || control_.abort_requested()) return RunState::stopping;
+            return phase_ == Phase::queued ? RunState::queued : RunState::running;
+        case Phase::ended:
+            break;
+    }
+    return RunState::idle;
+}
+
+std::optional<RunEnd> Run::end() const {
+    const int code = end_.load();
+    if (code < 0) return std::nullopt;
+    return static_cast<RunEnd>(code);
+}
+
+RunProgress Run::progress() const {
+    RunProgress progress;
+    progress.rows = rows();
+    if (phase_ == Phase::queued) return progress;
+    const Clock::rep began = began_;
+    if (began != 0)
+        progress.elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+            Clock::now() - Clock::time_point(Clock::duration(began)));
+    std::lock_guard lock(counts_mutex_);
+    progress.done = done_;
+    progress.succeeded = succeeded_count_;
+    progress.failed = failed_count_;
+    if (done_ > 0) progress.seconds_per_row = seconds_done_ / done_;
+    return progress;
+}
+
+int Run::rows_reported() const {
+    std::lock_guard lock(counts_mutex_);
+    return done_;
+}
+
+std::optional<JobList::RowId> Run::working_row() const {
+    const Row* row = row_at(working_);
+    if (!row) return std::nullopt;
+    return row->table.id;
+}
+
+void Run::append_log(const std::string& lines) {
+    if (log_file_failed_) return;
+    try {
+        log_file_->append(lines);
+    } catch (const std::exception& e) {
+        // The journal holds what matters; the log file is the story around it.
+        log_file_failed_ = true;
+        log_("실행 로그 파일에 쓰지 못함: " + std::string(e.what()));
+    }
+}
+
+std::optional<std::string> Run::write(const std::function<void()>& record) noexcept {
+    if (journal_failure_) return journal_failure_;
+    try {
+        record();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        journal_failure_ = e.what();
+    } catch (...) {
+        journal_failure_ = "알 수 없는 오류";
+    }
+    return journal_failure_;
+}
+
+const Run::Row* Run::row_at(int row_index) const {
+    if (row_index < 0 || static_cast<std::size_t>(row_index) >= rows_.size()) return nullptr;
+    return &rows_[static_cast<std::size_t>(row_index)];
+}
+
+}  // namespace tavno

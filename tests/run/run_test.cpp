@@ -1,0 +1,128 @@
+// A run as one object: its counts by each row's latest result, which rows a run of the failed rows
+// takes, and that no row runs unrecorded.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "run/failed_rows.hpp"
+#include "run/run.hpp"
+#include "storage/run_journal.hpp"
+
+using namespace tavno;
+
+TEST(RunProgress, ARowReportedAgainCountsOnceByItsLatestResult) {
+    const auto temp =
+        std::filesystem::temp_directory_path() / ("tavno-run-counts-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(temp);
+    const std::vector<JobRecord> table = {
+        {{"serial_no", "A"}}, {{"serial_no", "B"}}, {{"serial_no", "C"}}, {{"serial_no", "D"}}};
+    tavno::Run run(storage::runs_root(temp), {}, table, {{0, 1}, {1, 2}, {2, 3}, {3, 4}},
+                   std::make_shared<JobResultQueue>(), [](const std::string&) {});
+    EXPECT_EQ(run.state(), RunState::queued);
+    EXPECT_EQ(run.progress().rows, 4);
+    run.began();
+    const auto report = [&](int row, bool ok, const char* result, double seconds) {
+        RowOutcome outcome;
+        outcome.row_index = row;
+        outcome.ok = ok;
+        outcome.result = result;
+        outcome.seconds = seconds;
+        run.row_finished(outcome);
+    };
+    report(0, true, "성공", 10);
+    report(1, true, "성공 (확인 필요: 첨부파일3)", 20);
+    report(2, false, "실패: 시리얼 C 항목(Start Work) 찾기 실패", 30);
+    // The completion check after the rows turns the first into a row to check.
+    report(0, false, "확인 필요: 완료 후에도 목록에 남아 있음", 0);
+    const RunProgress progress = run.progress();
+    EXPECT_EQ(progress.done, 3);
+    EXPECT_EQ(progress.succeeded, 1);
+    EXPECT_EQ(progress.failed, 2);
+    EXPECT_EQ(progress.seconds_per_row, 20.0) << "a row reported again is timed once";
+    EXPECT_EQ(run.state(), RunState::running);
+    run.ended(RunEnd::finished, {});
+    EXPECT_EQ(run.state(), RunState::idle);
+    EXPECT_EQ(run.end(), RunEnd::finished);
+    std::filesystem::remove_all(temp);
+}
+
+TEST(FailedRows, FailuresAndRowsToCheckButNeverASuccessThatAsksForACheck) {
+    const std::vector<JobRecord> jobs = {
+        {{"serial_no", "A"}, {"result_msg", "성공"}},
+        {{"serial_no", "B"}, {"result_msg", "실패: 시리얼 없음"}},
+        {{"serial_no", "C"}, {"result_msg", "성공 (확인 필요: 첨부파일3)"}},
+        {{"serial_no", "D"}, {"result_msg", "확인 필요: 완료 후에도 목록에 남아 있음"}},
+        {{"serial_no", "E"}, {"result_msg", ""}},
+        {{"serial_no", "F"}},
+        {{"serial_no", "G"}, {"result_msg", storage::kInterruptedRowResult}},
+        {{"serial_no", "H"}, {"result_msg", "  실패"}},
+        {{"serial_no", "I"}, {"result_msg", 7}},
+    };
+    EXPECT_EQ(rows_to_run_again(jobs), (std::vector<size_t>{1, 3, 6, 7}));
+    EXPECT_EQ(interrupted_rows(jobs), 1u);
+    EXPECT_TRUE(any_row_to_run_again(jobs));
+    EXPECT_FALSE(any_row_to_run_again({jobs[0], jobs[2], jobs[4], jobs[5], jobs[8]}));
+}
+
+namespace {
+
+// The file system refuses to let files grow from here on, as a full disk does.
+class FullDisk {
+  public:
+    explicit FullDisk(const std::filesystem::path& file) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        const rlimit full{static_cast<rlim_t>(std::filesystem::file_size(file)),
+                          previous_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() { ::setrlimit(RLIMIT_FSIZE, &previous_); }
+
+  private:
+    rlimit previous_{};
+};
+
+}  // namespace
+
+TEST(RunRecordOnDisk, NoRowRunsUnrecorded) {
+    const auto temp =
+        std::filesystem::temp_directory_path() / ("tavno-run-record-" + std::to_string(::getpid()));
+    const std::vector<JobRecord> table = {{{"serial_no", "TV1000A001"}},
+                                          {{"serial_no", "TV2000B002"}}};
+    for (const bool start_fails : {true, false}) {
+        SCOPED_TRACE(start_fails ? "row start" : "row result");
+        std::filesystem::remove_all(temp);
+        std::vector<std::string> logged;
+        tavno::Run record(storage::runs_root(temp), {}, table, {{0, 1}, {1, 2}},
+                          std::make_shared<JobResultQueue>(),
+                          [&](const std::string& line) { logged.push_back(line); });
+        record.began();
+        if (!start_fails) record.row_started(0, "TV1000A001");
+        {
+            FullDisk full(record.folder() / "run.jsonl");
+            if (start_fails) {
+                // Not begun: the run ends before the row touches the portal.
+                EXPECT_THROW(record.row_started(0, "TV1000A001"), std::runtime_error);
+            } else {
+                // Done, and the last: the run stops after it.
+                RowOutcome done;
+                done.ok = true;
+                done.serial = "TV1000A001";
+                done.result = "성공";
+                record.row_finished(done);
+                EXPECT_EQ(record.state(), RunState::stopping);
+                ASSERT_EQ(logged.size(), 1u);
+                EXPECT_TRUE(logged[0].starts_with("실행 기록을 쓰지 못해 이 행 뒤에 멈춤: "))
+                    << logged[0];
+            }
+            record.ended(RunEnd::stopped, {});
+        }
+    }
+    std::filesystem::remove_all(temp);
+}
