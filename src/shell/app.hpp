@@ -51,10 +51,6 @@ class App {
     // Any thread: a log line, or a run's result for the row at row_index.
     void enqueue_log(const std::string& msg);
     void enqueue_job_result(int row_index, bool ok, std::optional<std::string> message);
-    // Queues browser work for the worker, starting a new worker when the last one has ended.
-    void _run_async(Task task);
-    // The pump: the log lines and results queued since the last run, into the window.
-    void _drain_logs();
     // Rebuilds the table from the job list.
     void _refresh_jobs_tree();
 
@@ -68,6 +64,15 @@ class App {
     ConfigRecord _get_config() const;
 
   private:
+    // The tests' own way in: browser work queued and the pump run at once, as the worker and the
+    // pump's timer do.
+    friend class AppSeams;
+
+    // Queues browser work for the worker, starting a new worker when the last one has ended.
+    void _run_async(Task task);
+    // The pump: the log lines and results queued since the last run, into the window.
+    void _drain_logs();
+
     // Which rows a new job list holds: the same rows, each changed in place, or new ones.
     enum class Rows { changed_in_place, replaced };
 

@@ -46,6 +46,6 @@ TEST_F(Account, SavedAccountFillsBothFieldsAtTheNextStart) {
     ASSERT_TRUE(wait_until([&] { return !field("login_id")->text().isEmpty(); }));
     EXPECT_EQ(field("login_id")->text(), QStringLiteral("tech01"));
     EXPECT_EQ(field("login_password")->text(), QStringLiteral("비번 s3cret"));
-    app->_drain_logs();
+    pump_now();
     EXPECT_TRUE(log_messages().contains(QString::fromStdString("계정 불러오기: " + file.string())));
 }

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app_seams.hpp"
 #include "scripted_prompts.hpp"
 #include "shell/app.hpp"
 
@@ -71,6 +72,10 @@ class AppFixture : public ::testing::Test {
         std::filesystem::current_path(previous_dir_);
         std::filesystem::remove_all(temp);
     }
+
+    AppSeams seams() { return AppSeams(*app); }
+    // The log lines and results queued so far, into the window at once.
+    void pump_now() { seams().pump_now(); }
 
     // Processes events until the condition holds or a few seconds pass.
     static bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000) {

@@ -50,7 +50,7 @@ TEST_F(Commands, BulkButtonsChangeOnlyRowsWithASerial) {
     EXPECT_EQ(jobs[0]["p_code"], "RAS005");
     EXPECT_EQ(jobs[1]["p_code"], "RAE020");
 
-    app->_drain_logs();
+    pump_now();
     EXPECT_TRUE(log_messages().contains(QStringLiteral("방문목적 전체 적용: 예방점검 (2건)")));
     for (const QString& message : log_messages())
         EXPECT_FALSE(message.startsWith(QStringLiteral("확인자 전체 적용")))
@@ -202,7 +202,7 @@ TEST_F(Commands, StartClearsEveryResultAndQueuesTheRun) {
     EXPECT_EQ(cell(1, kResult), "");
     // No browser and no session file here: the run ends at once with the worker's error line.
     ASSERT_TRUE(wait_until([&] {
-        app->_drain_logs();
+        pump_now();
         return log_messages().contains(
             QStringLiteral("오류: 저장된 로그인 세션이 없습니다. 먼저 로그인 후 '로그인 세션 "
                            "저장'을 눌러주세요."));

@@ -57,7 +57,7 @@ TEST_F(CellEditing, APumpOfResultsKeepsTheSelectionTheFocusRowAndTheOpenEditor) 
                       cell_box(2, kNumber).center());
     app->enqueue_job_result(0, true, "성공");
     app->enqueue_job_result(2, false, "실패: 저장 안 됨");
-    app->_drain_logs();
+    pump_now();
     EXPECT_EQ(cell(2, kResult), QStringLiteral("실패: 저장 안 됨"));
     EXPECT_EQ(table()->selectionModel()->selectedRows().size(), 2);
     EXPECT_EQ(table()->currentIndex().row(), 2);
@@ -67,7 +67,7 @@ TEST_F(CellEditing, APumpOfResultsKeepsTheSelectionTheFocusRowAndTheOpenEditor) 
     ASSERT_NE(editor, nullptr);
     type_text(editor, QStringLiteral("박"));
     app->enqueue_job_result(3, true, "");
-    app->_drain_logs();
+    pump_now();
     ASSERT_EQ(open_editor(), editor);
     EXPECT_EQ(editor->text(), QStringLiteral("박"));
     QTest::keyClick(editor, Qt::Key_Return);
@@ -159,7 +159,7 @@ TEST_F(CellEditing, RowCommandsAddCopyAndDelete) {
     EXPECT_EQ(row_count(), 0);
     EXPECT_FALSE(selected_row());
 
-    app->_drain_logs();
+    pump_now();
     const QStringList log = log_messages();
     EXPECT_TRUE(log.contains(QStringLiteral("빈 행 추가")));
     EXPECT_TRUE(log.contains(QStringLiteral("선택 행 복사")));

@@ -229,7 +229,7 @@ TEST_F(WindowRun, ClosingDuringASaveThatNeverAnswersEndsEverythingWithinFiveSeco
     EXPECT_EQ(browsers_left(), 0);
     EXPECT_FALSE(profile_left());
 
-    app->_drain_logs();
+    pump_now();
     EXPECT_EQ(cell(0, kResult), QStringLiteral("실패: 사용자가 중지함"));
 }
 

@@ -48,13 +48,13 @@ TEST_F(WorkerAndPump, TasksRunInOrderOneAtATimeAndErrorsBecomeLogLines) {
             if (n == 2) throw std::runtime_error("브라우저가 없습니다");
         };
     };
-    for (int n = 1; n <= 4; ++n) app->_run_async(task(n));
+    for (int n = 1; n <= 4; ++n) seams().run_async(task(n));
 
     ASSERT_TRUE(wait_until([&] {
         std::lock_guard lock(order_mutex);
         return order.size() == 4;
     }));
-    app->_drain_logs();
+    pump_now();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(overlaps, 0);
     EXPECT_TRUE(log_messages().contains(QStringLiteral("오류: 브라우저가 없습니다")));
@@ -62,11 +62,11 @@ TEST_F(WorkerAndPump, TasksRunInOrderOneAtATimeAndErrorsBecomeLogLines) {
 
 TEST_F(WorkerAndPump, EndedWorkerIsReplacedByTheNextTask) {
     // An empty task ends the worker's loop.
-    app->_run_async(Task{});
+    seams().run_async(Task{});
     // Tasks queued while the worker ends wait in the queue for the next worker.
     const auto ran = std::make_shared<std::atomic<bool>>(false);
     EXPECT_TRUE(wait_until([&] {
-        app->_run_async([ran] { *ran = true; });
+        seams().run_async([ran] { *ran = true; });
         return ran->load();
     }));
 }
@@ -77,7 +77,7 @@ TEST_F(WorkerAndPump, ResultTextsLandInTheirRowsWithOneTableUpdate) {
               {{"serial_no", "C3"}},
               {{"serial_no", "D4"}},
               {{"serial_no", "E5"}}});
-    app->_drain_logs();
+    pump_now();
     QSignalSpy rebuilds(table()->model(), &QAbstractItemModel::modelReset);
     QSignalSpy updates(table()->model(), &QAbstractItemModel::dataChanged);
 
@@ -88,7 +88,7 @@ TEST_F(WorkerAndPump, ResultTextsLandInTheirRowsWithOneTableUpdate) {
     app->enqueue_job_result(4, true, std::nullopt);
     app->enqueue_job_result(-1, true, "x");
     app->enqueue_job_result(5, true, "x");
-    app->_drain_logs();
+    pump_now();
 
     EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
     EXPECT_EQ(cell(1, kResult), QStringLiteral("실패"));
@@ -104,13 +104,13 @@ TEST_F(WorkerAndPump, ResultTextsLandInTheirRowsWithOneTableUpdate) {
 
 TEST_F(WorkerAndPump, OutOfRangeResultsChangeNothingAndRebuildNothing) {
     set_jobs({{{"serial_no", "A1"}}});
-    app->_drain_logs();
+    pump_now();
     const auto before = saved_jobs();
     QSignalSpy rebuilds(table()->model(), &QAbstractItemModel::modelReset);
     QSignalSpy updates(table()->model(), &QAbstractItemModel::dataChanged);
     app->enqueue_job_result(-1, true, "x");
     app->enqueue_job_result(1, true, "x");
-    app->_drain_logs();
+    pump_now();
     EXPECT_EQ(rebuilds.count(), 0);
     EXPECT_EQ(updates.count(), 0);
     EXPECT_EQ(saved_jobs(), before);
@@ -127,7 +127,7 @@ TEST_F(WorkerAndPump, LinesLoggedByCommandsShowAtTheNextPumpInOrder) {
 
 TEST_F(WorkerAndPump, TheLogPaneKeepsTheNewestTenThousandLines) {
     for (int i = 1; i <= 10500; ++i) app->enqueue_log("줄 " + std::to_string(i));
-    app->_drain_logs();
+    pump_now();
     QStringList messages = log_messages();
     EXPECT_EQ(messages.size(), 10000);
     EXPECT_EQ(messages.front(), QStringLiteral("줄 501"));
@@ -137,7 +137,7 @@ TEST_F(WorkerAndPump, TheLogPaneKeepsTheNewestTenThousandLines) {
     const auto started = std::chrono::steady_clock::now();
     for (int tick = 0; tick < 200; ++tick) {
         for (int i = 0; i < 20; ++i) app->enqueue_log("다음 줄 " + std::to_string(tick));
-        app->_drain_logs();
+        pump_now();
     }
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
@@ -149,6 +149,6 @@ TEST_F(WorkerAndPump, TheLogPaneKeepsTheNewestTenThousandLines) {
 
 TEST_F(WorkerAndPump, ClosingTheWindowEndsTheBrowserSessionOnce) {
     root->close();
-    app->_drain_logs();
+    pump_now();
     EXPECT_EQ(log_messages().count(QStringLiteral("브라우저 세션 종료")), 1);
 }
