@@ -8,6 +8,8 @@
 
 #include "browser/cdp.hpp"
 #include "jobs/value_rules.hpp"
+#include "portal/page_helpers.hpp"
+#include "portal/probe.hpp"
 #include "portal/record_members.hpp"
 #include "portal/tavno_automation.hpp"
 
@@ -21,15 +23,15 @@ constexpr const char* kPasswordMask = "********";
 }  // namespace
 
 cdp::Page* TavnoAutomation::open_page() const {
-    std::lock_guard guard(_lock);
-    return page.get();
+    std::lock_guard guard(lock_);
+    return page_.get();
 }
 
-std::string TavnoAutomation::_session_state_path() const {
+std::string TavnoAutomation::session_state_path() const {
     return (std::filesystem::current_path() / std::string(SESSION_STATE_FILE)).string();
 }
 
-std::unique_ptr<cdp::Browser> TavnoAutomation::_launch_chromium_with_fallback(
+std::unique_ptr<cdp::Browser> TavnoAutomation::launch_chromium_with_fallback(
     const ConfigRecord& config) {
     cdp::LaunchOptions options;
     options.headless = value_flag(member_or_null(config, "headless"));
@@ -41,7 +43,7 @@ std::unique_ptr<cdp::Browser> TavnoAutomation::_launch_chromium_with_fallback(
         return probe::Candidate{browser_name, [&, browser_name, channel] {
                                     log("브라우저 실행 시도: " + browser_name);
                                     options.channel = channel;
-                                    launched = _driver->launch(options);
+                                    launched = driver_->launch(options);
                                 }};
     };
     const probe::Outcome outcome = probe::first_that_works(
@@ -60,104 +62,106 @@ std::unique_ptr<cdp::Browser> TavnoAutomation::_launch_chromium_with_fallback(
     throw std::runtime_error("사용 가능한 브라우저를 찾지 못했습니다. " + joined);
 }
 
-void TavnoAutomation::_open_browser_page(const ConfigRecord& config, bool use_saved_session) {
-    if (page) return;
+void TavnoAutomation::open_browser_page(const ConfigRecord& config, bool use_saved_session) {
+    if (page_) return;
     log("브라우저 실행 (Chrome 우선, 없으면 Edge, 마지막으로 기본 Chromium)");
-    _driver = cdp::Driver::start();
+    driver_ = cdp::Driver::start();
     try {
-        browser = _launch_chromium_with_fallback(config);
+        browser_ = launch_chromium_with_fallback(config);
     } catch (...) {
-        probe::best_effort([&] { _driver->stop(); });
-        _driver.reset();
+        probe::best_effort([&] { driver_->stop(); });
+        driver_.reset();
         throw;
     }
 
     {
-        std::lock_guard kill_guard(kill_lock);
-        browser_kill = [kill_switch = browser->kill_switch()] { kill_switch.pull(); };
+        std::lock_guard kill_guard(kill_lock_);
+        browser_kill_ = [kill_switch = browser_->kill_switch()] { kill_switch.pull(); };
     }
 
     // A failure from here on must not leave a browser running without a page.
     try {
-        const std::string session_path = _session_state_path();
+        const std::string session_path = session_state_path();
         if (use_saved_session && std::filesystem::exists(session_path)) {
             log("저장된 세션 불러오기: " + session_path);
-            context = browser->new_context(std::filesystem::path(session_path));
+            context_ = browser_->new_context(std::filesystem::path(session_path));
         } else {
-            context = browser->new_context();
+            context_ = browser_->new_context();
         }
-        page = context->new_page();
-        page->set_default_timeout(whole_number_or(config, "default_timeout_ms", kDefaultTimeoutMs));
-        page->on_dialog([this](cdp::Dialog& dialog) { _on_dialog(dialog); });
+        page_ = context_->new_page();
+        page_->set_default_timeout(
+            whole_number_or(config, "default_timeout_ms", kDefaultTimeoutMs));
+        page_->on_dialog([this](cdp::Dialog& dialog) { dialogs_.on_dialog(dialog); });
     } catch (...) {
         release_locked();
         throw;
     }
 }
 
-void TavnoAutomation::_save_session_state_locked() {
-    if (!context) throw std::runtime_error("브라우저 세션이 없습니다.");
-    const std::string path = _session_state_path();
-    context->storage_state(path);
+void TavnoAutomation::save_session_state_locked() {
+    if (!context_) throw std::runtime_error("브라우저 세션이 없습니다.");
+    const std::string path = session_state_path();
+    context_->storage_state(path);
     log("로그인 세션 저장: " + path);
 }
 
 void TavnoAutomation::save_session_state() {
-    std::lock_guard guard(_lock);
-    if (closed_for_good) return;
-    _save_session_state_locked();
+    std::lock_guard guard(lock_);
+    if (closed_for_good_) return;
+    save_session_state_locked();
 }
 
 void TavnoAutomation::prepare_login_page_and_fill_credentials(const ConfigRecord& config) {
-    std::lock_guard guard(_lock);
-    if (closed_for_good) return;
-    if (!page)
-        _open_browser_page(config, false);
+    std::lock_guard guard(lock_);
+    if (closed_for_good_) return;
+    if (!page_)
+        open_browser_page(config, false);
     else
         log("기존 브라우저 세션 재사용");
 
     const std::string login_url = text_member_or_default(config, "login_url");
-    page->goto_url(login_url);
+    page_->goto_url(login_url);
     log("로그인 페이지 열기: " + login_url);
 
-    _fill_if_present("input[name=\"id\"]", member_or_null(config, "login_id"));
-    _fill_if_present("input[name=\"passwd\"]", member_or_null(config, "login_password"),
-                     kPasswordMask);
+    const StepContext ctx = step_context(nullptr);
+    fill_if_present(ctx, "input[name=\"id\"]", member_or_null(config, "login_id"));
+    fill_if_present(ctx, "input[name=\"passwd\"]", member_or_null(config, "login_password"),
+                    kPasswordMask);
     log("아이디/비밀번호 자동 입력 완료");
     log("문자/추가 인증/숫자 입력은 수동으로 진행하세요");
 }
 
 void TavnoAutomation::release_locked() noexcept {
-    if (context) probe::best_effort([&] { context->close(); });
-    if (browser) probe::best_effort([&] { browser->close(); });
-    if (_driver) probe::best_effort([&] { _driver->stop(); });
+    if (context_) probe::best_effort([&] { context_->close(); });
+    if (browser_) probe::best_effort([&] { browser_->close(); });
+    if (driver_) probe::best_effort([&] { driver_->stop(); });
     {
-        std::lock_guard kill_guard(kill_lock);
-        browser_kill = nullptr;
+        std::lock_guard kill_guard(kill_lock_);
+        browser_kill_ = nullptr;
     }
-    page.reset();
-    context.reset();
-    browser.reset();
-    _driver.reset();
+    page_.reset();
+    context_.reset();
+    browser_.reset();
+    driver_.reset();
 }
 
 void TavnoAutomation::close() {
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     release_locked();
     log("브라우저 세션 종료");
 }
 
 void TavnoAutomation::shutdown() {
-    std::lock_guard guard(_lock);
-    closed_for_good = true;
+    std::lock_guard guard(lock_);
+    closed_for_good_ = true;
     release_locked();
     log("브라우저 세션 종료");
 }
 
 bool TavnoAutomation::shutdown_within(std::chrono::milliseconds budget) {
     // No operation may begin from now on, even before the running one lets go.
-    closed_for_good = true;
-    std::unique_lock guard(_lock, budget);
+    closed_for_good_ = true;
+    std::unique_lock guard(lock_, budget);
     if (!guard.owns_lock()) return false;
     release_locked();
     log("브라우저 세션 종료");
@@ -167,8 +171,8 @@ bool TavnoAutomation::shutdown_within(std::chrono::milliseconds budget) {
 void TavnoAutomation::kill_browser_now() noexcept {
     std::function<void()> kill;
     {
-        std::lock_guard kill_guard(kill_lock);
-        kill = browser_kill;
+        std::lock_guard kill_guard(kill_lock_);
+        kill = browser_kill_;
     }
     if (!kill) return;
     kill();

@@ -1,11 +1,9 @@
-// The form's button bar: the save and the completion button are reached by one ladder, which
-// differs only in the button's id.
+#include "portal/button_bar.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
-#include "portal/probe.hpp"
-#include "portal/tavno_automation.hpp"
+#include "portal/dialogs.hpp"
 
 namespace tavno {
 
@@ -37,15 +35,14 @@ std::string fallback_script(const std::string& id) {
 
 }  // namespace
 
-void TavnoAutomation::scroll_button_bar_into_view() {
-    cdp::Page& p = current_page();
+void scroll_button_bar_into_view(const StepContext& ctx) {
     probe::best_effort(
-        [&] { p.locator("div.tail_btn").first().scroll_into_view_if_needed(kBarScrollMs); });
+        [&] { ctx.page.locator("div.tail_btn").first().scroll_into_view_if_needed(kBarScrollMs); });
 }
 
-probe::Outcome TavnoAutomation::click_button_bar_button(
-    const std::string& id, const std::function<void(const std::string&)>& announce) {
-    cdp::Page& p = current_page();
+probe::Outcome click_button_bar_button(const StepContext& ctx, const std::string& id,
+                                       const std::function<void(const std::string&)>& announce) {
+    cdp::Page& p = ctx.page;
     const auto announce_try = [&](const std::string& label) {
         if (announce) announce(label);
     };
@@ -56,13 +53,13 @@ probe::Outcome TavnoAutomation::click_button_bar_button(
                                   probe::best_effort(
                                       [&] { button.scroll_into_view_if_needed(kRungScrollMs); });
                                   announce_try(selector);
-                                  _arm_next_dialog_auto_accept();
+                                  ctx.dialogs.arm_next_auto_accept(p);
                                   button.click(kRungClickMs);
                               }});
     // A button that no rung can click (hidden, covered) still takes a click from a script.
     candidates.push_back({kScriptLabel, [&] {
                               announce_try(kScriptLabel);
-                              _arm_next_dialog_auto_accept();
+                              ctx.dialogs.arm_next_auto_accept(p);
                               if (p.evaluate(fallback_script(id)) != true)
                                   throw std::runtime_error("스크립트가 버튼을 찾지 못함");
                           }});

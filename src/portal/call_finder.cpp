@@ -1,5 +1,7 @@
-// Finding a call on "My Call List" by its serial: the cards in the page are checked, and the list
-// is scrolled or grown with its more-view button until the card shows or the list ends.
+// The cards in the page are checked, and the list is scrolled or grown with its more-view button
+// until the card shows or the list ends.
+
+#include "portal/call_finder.hpp"
 
 #include <algorithm>
 
@@ -8,13 +10,15 @@
 #include "browser/cdp.hpp"
 #include "jobs/value_rules.hpp"
 #include "portal/call_cards.hpp"
+#include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
-#include "portal/tavno_automation.hpp"
 
 namespace tavno {
 
 namespace {
 
+constexpr int kCallListMenuClickMs = 2500;
+constexpr int kMyCallListMenuClickMs = 3500;
 constexpr int kMaxAttempts = 40;
 constexpr int kMaxAttemptsWithoutMetrics = 20;
 constexpr double kWheelStep = 1200;
@@ -96,63 +100,8 @@ bool click_start_work_around(const cdp::Locator& card) {
     return bool(probe::first_that_works(candidates));
 }
 
-}  // namespace
-
-bool TavnoAutomation::_click_start_work_in_list_by_serial(const std::string& serial_in) {
-    const std::string serial = trimmed(serial_in);
-    if (serial.empty()) return false;
-    cdp::Page& p = current_page();
-    probe::best_effort([&] { p.evaluate("window.scrollTo(0, 0)"); });
-
-    int stagnant = 0;
-    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-        step_boundary();
-        if (_try_click_start_work_for_visible_serial(serial)) {
-            log("시리얼 항목 찾음: " + serial + " (스크롤 탐색 " + std::to_string(attempt) + "회)");
-            return true;
-        }
-        if (!grow_list(attempt, stagnant)) break;
-    }
-    log("시리얼 항목 미발견: " + serial + " (리스트 끝까지 스크롤)");
-    return false;
-}
-
-bool TavnoAutomation::load_whole_list() {
-    int stagnant = 0;
-    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-        step_boundary();
-        if (!grow_list(attempt, stagnant)) return true;
-    }
-    return false;
-}
-
-// At the end of the list the search gives up only after scrolls that moved nothing and with no
-// more-view button left to press.
-bool TavnoAutomation::grow_list(int attempt, int& stagnant) {
-    cdp::Page& p = current_page();
-    if (_click_more_view_button_if_present()) return true;
-
-    const auto before = page_metrics(p);
-    if (probe::failure_of([&] { p.mouse_wheel(0, kWheelStep); }))
-        probe::best_effort([&] { p.keyboard_press("PageDown"); });
-    probe::best_effort([&] { p.wait_for_timeout(kSettleMs); });
-    const auto after = page_metrics(p);
-
-    if (before && after) {
-        const bool moved = after->y != before->y || after->h != before->h;
-        const bool at_end = after->y + after->vh >= after->h - kEndSlack;
-        stagnant = moved ? 0 : stagnant + 1;
-        if (!at_end || stagnant < kStallScrolls) return true;
-        if (!_click_more_view_button_if_present()) return false;
-        stagnant = 0;
-        return true;
-    }
-    if (_click_more_view_button_if_present()) return true;
-    return attempt < kMaxAttemptsWithoutMetrics;
-}
-
-bool TavnoAutomation::_click_more_view_button_if_present() {
-    cdp::Page& p = current_page();
+bool click_more_view_button_if_present(const StepContext& ctx) {
+    cdp::Page& p = ctx.page;
     const auto press = [&](std::string label, cdp::Locator button) {
         return probe::Candidate{
             std::move(label), [button] {
@@ -169,27 +118,44 @@ bool TavnoAutomation::_click_more_view_button_if_present() {
         press("button:has-text(\"더보기\")", p.locator("button:has-text(\"더보기\")").first()),
     });
     if (!pressed) return false;
-    log("리스트 더보기 클릭");
+    ctx.log("리스트 더보기 클릭");
     probe::best_effort([&] { p.wait_for_timeout(kMoreWaitMs); });
     return true;
 }
 
-bool TavnoAutomation::_try_click_start_work_for_visible_serial(const std::string& serial) {
-    for (const char* kind : call_cards::kinds) {
-        // Trouble with one kind of card (the page changing under the query) leaves the others.
-        bool clicked = false;
-        probe::best_effort([&] { clicked = click_start_work_in_cards(kind, serial); });
-        if (clicked) return true;
+// Shows more of the list: the more-view button, else a turn of the wheel. False once the list has
+// nothing more to show. `stagnant` counts the scrolls in a row that moved nothing. At the end of
+// the list the search gives up only after scrolls that moved nothing and with no more-view button
+// left to press.
+bool grow_list(const StepContext& ctx, int attempt, int& stagnant) {
+    cdp::Page& p = ctx.page;
+    if (click_more_view_button_if_present(ctx)) return true;
+
+    const auto before = page_metrics(p);
+    if (probe::failure_of([&] { p.mouse_wheel(0, kWheelStep); }))
+        probe::best_effort([&] { p.keyboard_press("PageDown"); });
+    probe::best_effort([&] { p.wait_for_timeout(kSettleMs); });
+    const auto after = page_metrics(p);
+
+    if (before && after) {
+        const bool moved = after->y != before->y || after->h != before->h;
+        const bool at_end = after->y + after->vh >= after->h - kEndSlack;
+        stagnant = moved ? 0 : stagnant + 1;
+        if (!at_end || stagnant < kStallScrolls) return true;
+        if (!click_more_view_button_if_present(ctx)) return false;
+        stagnant = 0;
+        return true;
     }
-    return false;
+    if (click_more_view_button_if_present(ctx)) return true;
+    return attempt < kMaxAttemptsWithoutMetrics;
 }
 
 // The first card of this kind that holds the serial as one of its tokens and offers a
 // "Start Work" in itself or around it.
-bool TavnoAutomation::click_start_work_in_cards(const char* kind, const std::string& serial) {
-    cdp::Page& p = current_page();
+bool click_start_work_in_cards(const StepContext& ctx, const char* kind,
+                               const std::string& serial) {
     const std::string upper_serial = call_cards::upper(serial);
-    const cdp::Locator cards = p.locator(kind).filter_has_text(serial_pattern(serial));
+    const cdp::Locator cards = ctx.page.locator(kind).filter_has_text(serial_pattern(serial));
     const int count = cards.count();
     for (int i = 0; i < count; ++i) {
         const cdp::Locator card = cards.nth(i);
@@ -204,9 +170,79 @@ bool TavnoAutomation::click_start_work_in_cards(const char* kind, const std::str
         if (std::find(serials.begin(), serials.end(), upper_serial) == serials.end()) continue;
 
         if (!click_start_work_around(card)) continue;
-        log("시리얼 일치 카드에서 Start Work 클릭: " + serial + " (" + kind + ")");
-        _wait_1s("Start Work 클릭 후");
+        ctx.log("시리얼 일치 카드에서 Start Work 클릭: " + serial + " (" + kind + ")");
+        wait_1s(ctx, "Start Work 클릭 후");
         return true;
+    }
+    return false;
+}
+
+bool try_click_start_work_for_visible_serial(const StepContext& ctx, const std::string& serial) {
+    for (const char* kind : call_cards::kinds) {
+        // Trouble with one kind of card (the page changing under the query) leaves the others.
+        bool clicked = false;
+        probe::best_effort([&] { clicked = click_start_work_in_cards(ctx, kind, serial); });
+        if (clicked) return true;
+    }
+    return false;
+}
+
+bool click_start_work_in_list_by_serial(const StepContext& ctx, const std::string& serial_in) {
+    const std::string serial = trimmed(serial_in);
+    if (serial.empty()) return false;
+    probe::best_effort([&] { ctx.page.evaluate("window.scrollTo(0, 0)"); });
+
+    int stagnant = 0;
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        ctx.step_boundary();
+        if (try_click_start_work_for_visible_serial(ctx, serial)) {
+            ctx.log("시리얼 항목 찾음: " + serial + " (스크롤 탐색 " + std::to_string(attempt) +
+                    "회)");
+            return true;
+        }
+        if (!grow_list(ctx, attempt, stagnant)) break;
+    }
+    ctx.log("시리얼 항목 미발견: " + serial + " (리스트 끝까지 스크롤)");
+    return false;
+}
+
+// The portal shows its menu items as links or as buttons, depending on the page.
+bool click_menu_item(const StepContext& ctx, const std::string& name, int timeout_ms) {
+    std::vector<probe::Candidate> candidates;
+    for (const char* role : {"link", "button"})
+        candidates.push_back(
+            {role, [&, role] { ctx.page.get_by_role(role, name).first().click(timeout_ms); }});
+    if (!probe::first_that_works(candidates)) return false;
+    ctx.log("메뉴 클릭: " + name);
+    return true;
+}
+
+void open_my_call_list_menu(const StepContext& ctx) {
+    const bool call_list = click_menu_item(ctx, "Call List", kCallListMenuClickMs);
+    if (call_list) wait_1s(ctx, "Call List 메뉴 후");
+    const bool my_call_list = click_menu_item(ctx, "My Call List", kMyCallListMenuClickMs);
+    if (my_call_list) wait_1s(ctx, "My Call List 메뉴 후");
+    if (!call_list && !my_call_list) wait_1s(ctx, "메뉴 탐색 후");
+}
+
+}  // namespace
+
+void open_job_by_serial(const StepContext& ctx, const std::string& serial) {
+    // The previous row may have left the portal's login form, whose page has no menu to search.
+    ensure_session_alive(ctx);
+    ctx.step_boundary();
+    open_my_call_list_menu(ctx);
+    ensure_session_alive(ctx);
+    ctx.step_boundary();
+    if (click_start_work_in_list_by_serial(ctx, serial)) return;
+    throw std::runtime_error("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
+}
+
+bool load_whole_list(const StepContext& ctx) {
+    int stagnant = 0;
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        ctx.step_boundary();
+        if (!grow_list(ctx, attempt, stagnant)) return true;
     }
     return false;
 }

@@ -1,17 +1,16 @@
-// After the last row: a completion dialog says the portal answered, not that the call was closed.
-// The list is loaded once and every completed row whose call still offers "Start Work" is turned
-// into a row to check by hand.
+#include "portal/completion_check.hpp"
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
 #include "portal/call_cards.hpp"
+#include "portal/call_finder.hpp"
+#include "portal/page_helpers.hpp"
 #include "portal/record_members.hpp"
-#include "portal/run_interruptions.hpp"
-#include "portal/tavno_automation.hpp"
 
 namespace tavno {
 
@@ -54,60 +53,20 @@ std::string seconds_since(std::chrono::steady_clock::time_point start) {
     return text;
 }
 
-}  // namespace
-
-void TavnoAutomation::check_completed_rows(const ConfigRecord& config,
-                                           const std::vector<CompletedRow>& completed) {
-    if (completed.empty()) return;
-    const auto started = std::chrono::steady_clock::now();
-    const std::string count = std::to_string(completed.size());
-    log("완료 확인 시작: 완료한 " + count + "건을 목록에서 확인");
-
-    // A row whose call could not be looked up keeps its success only with a word of caution.
-    const auto leave_unchecked = [&](const std::string& why) {
-        log("완료 확인 실패: " + why);
-        for (const CompletedRow& row : completed)
-            if (!row.flagged) report_checked_row(row, true, kUnchecked, kUncheckedStep);
-    };
-    std::set<std::string> open;
-    try {
-        open = open_serials_on_list(config);
-    } catch (const SessionExpired& e) {
-        leave_unchecked(e.what());
-        throw;
-    } catch (const std::exception& e) {
-        // Once the window asked to end the run, any failure (the browser it ended) is that.
-        if (!abort_requested()) return leave_unchecked(e.what());
-        leave_unchecked(RunAborted().what());
-        throw RunAborted();
-    }
-
-    int still_listed = 0;
-    for (const CompletedRow& row : completed) {
-        if (!open.contains(call_cards::upper(row.serial))) continue;
-        ++still_listed;
-        log("[" + std::to_string(row.row_index + 1) + "] " + kStillListed + " (" + row.serial +
-            ")");
-        report_checked_row(row, false, kStillListed, kStillListedStep);
-    }
-    log("완료 확인 끝: 목록에 남은 " + std::to_string(still_listed) + "건 / " + count + "건 (" +
-        seconds_since(started) + "초)");
-}
-
 // The row's first result went out when its completion was acknowledged; this one replaces it. The
 // page now shows the whole list, not the row, so none is kept.
-void TavnoAutomation::report_checked_row(const CompletedRow& row, bool ok,
-                                         const std::string& result, const std::string& step) {
-    run_observer->row_finished({row.row_index, ok, row.serial, result, {step}, 0, {}});
+void report_checked_row(RunObserver& observer, const CompletedRow& row, bool ok,
+                        const std::string& result, const std::string& step) {
+    observer.row_finished({row.row_index, ok, row.serial, result, {step}, 0, {}});
 }
 
-std::set<std::string> TavnoAutomation::open_serials_on_list(const ConfigRecord& config) {
-    cdp::Page& p = current_page();
+std::set<std::string> open_serials_on_list(const StepContext& ctx, const ConfigRecord& config) {
+    cdp::Page& p = ctx.page;
     const std::string call_list_url = text_member_or_default(config, "call_list_url");
     p.goto_url(call_list_url);
-    log("My Call List 이동: " + call_list_url);
-    ensure_session_alive();
-    if (!load_whole_list()) throw std::runtime_error("목록 끝까지 불러오지 못함");
+    ctx.log("My Call List 이동: " + call_list_url);
+    ensure_session_alive(ctx);
+    if (!load_whole_list(ctx)) throw std::runtime_error("목록 끝까지 불러오지 못함");
 
     std::set<std::string> open;
     const nlohmann::ordered_json cards = p.evaluate(kOpenCardsScript);
@@ -119,6 +78,46 @@ std::set<std::string> TavnoAutomation::open_serials_on_list(const ConfigRecord& 
             open.insert(std::move(serial));
     }
     return open;
+}
+
+}  // namespace
+
+void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
+                          const std::vector<CompletedRow>& completed, RunObserver& observer) {
+    if (completed.empty()) return;
+    const auto started = std::chrono::steady_clock::now();
+    const std::string count = std::to_string(completed.size());
+    ctx.log("완료 확인 시작: 완료한 " + count + "건을 목록에서 확인");
+
+    // A row whose call could not be looked up keeps its success only with a word of caution.
+    const auto leave_unchecked = [&](const std::string& why) {
+        ctx.log("완료 확인 실패: " + why);
+        for (const CompletedRow& row : completed)
+            if (!row.flagged) report_checked_row(observer, row, true, kUnchecked, kUncheckedStep);
+    };
+    std::set<std::string> open;
+    try {
+        open = open_serials_on_list(ctx, config);
+    } catch (const SessionExpired& e) {
+        leave_unchecked(e.what());
+        throw;
+    } catch (const std::exception& e) {
+        // Once the window asked to end the run, any failure (the browser it ended) is that.
+        if (!ctx.abort_requested()) return leave_unchecked(e.what());
+        leave_unchecked(RunAborted().what());
+        throw RunAborted();
+    }
+
+    int still_listed = 0;
+    for (const CompletedRow& row : completed) {
+        if (!open.contains(call_cards::upper(row.serial))) continue;
+        ++still_listed;
+        ctx.log("[" + std::to_string(row.row_index + 1) + "] " + kStillListed + " (" + row.serial +
+                ")");
+        report_checked_row(observer, row, false, kStillListed, kStillListedStep);
+    }
+    ctx.log("완료 확인 끝: 목록에 남은 " + std::to_string(still_listed) + "건 / " + count + "건 (" +
+            seconds_since(started) + "초)");
 }
 
 }  // namespace tavno

@@ -1,8 +1,7 @@
-// The page as it stood when a row failed or needed checking, kept for the technician to look at
-// later. Only a convenience: whatever goes wrong here never touches the row or the run.
+#include "portal/page_evidence.hpp"
 
 #include "browser/cdp.hpp"
-#include "portal/tavno_automation.hpp"
+#include "portal/probe.hpp"
 
 namespace tavno {
 
@@ -14,13 +13,14 @@ constexpr int kHtmlMs = 2000;
 
 }  // namespace
 
-std::optional<std::filesystem::path> TavnoAutomation::keep_page_evidence(
-    int row_index, const std::string& serial, const std::string& log_prefix) {
-    if (!run_observer || !page) return std::nullopt;
+std::optional<std::filesystem::path> keep_page_evidence(const StepContext& ctx,
+                                                        const RunObserver& observer, int row_index,
+                                                        const std::string& serial,
+                                                        const std::string& log_prefix) {
     std::optional<std::filesystem::path> picture;
     if (const auto failure =
-            probe::failure_of([&] { picture = run_observer->evidence_path(row_index, serial); })) {
-        log(log_prefix + "화면 저장 실패: " + *failure);
+            probe::failure_of([&] { picture = observer.evidence_path(row_index, serial); })) {
+        ctx.log(log_prefix + "화면 저장 실패: " + *failure);
         return std::nullopt;
     }
     if (!picture) return std::nullopt;
@@ -29,11 +29,11 @@ std::optional<std::filesystem::path> TavnoAutomation::keep_page_evidence(
 
     // Both files hold a customer's data: owner-only from the moment they exist.
     const auto picture_failure = probe::failure_of(
-        [&] { cdp::write_private_file(*picture, page->screenshot_full_page(kPictureMs)); });
-    if (picture_failure) log(log_prefix + "화면 저장 실패: " + *picture_failure);
+        [&] { cdp::write_private_file(*picture, ctx.page.screenshot_full_page(kPictureMs)); });
+    if (picture_failure) ctx.log(log_prefix + "화면 저장 실패: " + *picture_failure);
     const auto html_failure =
-        probe::failure_of([&] { cdp::write_private_file(html, page->content(kHtmlMs)); });
-    if (html_failure) log(log_prefix + "페이지 HTML 저장 실패: " + *html_failure);
+        probe::failure_of([&] { cdp::write_private_file(html, ctx.page.content(kHtmlMs)); });
+    if (html_failure) ctx.log(log_prefix + "페이지 HTML 저장 실패: " + *html_failure);
     if (picture_failure) return std::nullopt;
     return picture;
 }

@@ -1,11 +1,9 @@
-// What the page shows of the save button when a save raised no dialog: how many there are, which
-// one a click would take, and where it and its surroundings sit.
+#include "portal/save_diagnostics.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
 #include "portal/probe.hpp"
-#include "portal/tavno_automation.hpp"
 
 namespace tavno {
 
@@ -59,10 +57,10 @@ std::string diagnostics_text(const nlohmann::ordered_json& result) {
 
 }  // namespace
 
-std::string TavnoAutomation::_collect_submit_button_diagnostics() {
+std::string collect_submit_button_diagnostics(const StepContext& ctx) {
     std::string text;
     const auto failure = probe::failure_of([&] {
-        const auto result = current_page().evaluate(kDiagnosticsScript);
+        const auto result = ctx.page.evaluate(kDiagnosticsScript);
         if (result.is_object()) text = diagnostics_text(result);
     });
     return failure ? "진단수집실패: " + *failure : text;

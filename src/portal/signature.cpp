@@ -1,9 +1,11 @@
-// The customer's signature as text: the sign box switched to its text mode, the confirmer's name
-// typed in, and the signature saved twice, each save answered by a dialog.
+#include "portal/signature.hpp"
 
 #include "browser/cdp.hpp"
+#include "portal/button_bar.hpp"
+#include "portal/dialogs.hpp"
+#include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
-#include "portal/tavno_automation.hpp"
+#include "portal/save_diagnostics.hpp"
 
 namespace tavno {
 
@@ -15,38 +17,19 @@ constexpr int kInputClickMs = 1500;
 constexpr int kSaveDialogWindowMs = 2500;
 constexpr int kSaves = 2;
 
-}  // namespace
-
-void TavnoAutomation::_fill_signature_text(const std::string& confirmer) {
-    cdp::Page& p = current_page();
-    const cdp::Locator sign_box = p.locator("div.sign_box").first();
-    if (sign_box.count() == 0) throw std::runtime_error("고객서명 영역(sign_box) 찾기 실패");
-    step_boundary();
-    switch_sign_box_to_text(sign_box);
-    step_boundary();
-    enter_confirmer(confirmer);
-    // Never between a save's click and its dialog: a boundary only before each save.
-    for (int round = 1; round <= kSaves; ++round) {
-        step_boundary();
-        save_signature(round);
-    }
-    log("고객서명 확인자 입력/저장(2회): " + confirmer);
-}
-
-void TavnoAutomation::switch_sign_box_to_text(const cdp::Locator& sign_box) {
-    cdp::Page& p = current_page();
+void switch_sign_box_to_text(const StepContext& ctx, const cdp::Locator& sign_box) {
     const probe::Outcome switched = probe::first_that_works({
         {"button.btn_text",
          [&] { sign_box.locator("button.btn_text").first().click(kTextModeClickMs); }},
         {"Text 입력",
-         [&] { p.get_by_role("button", std::string("Text 입력")).click(kTextModeClickMs); }},
+         [&] { ctx.page.get_by_role("button", std::string("Text 입력")).click(kTextModeClickMs); }},
     });
     if (!switched)
         throw std::runtime_error("Text 입력 버튼 클릭 실패: " + switched.misses.back().reason);
 }
 
-void TavnoAutomation::enter_confirmer(const std::string& confirmer) {
-    cdp::Page& p = current_page();
+void enter_confirmer(const StepContext& ctx, const std::string& confirmer) {
+    cdp::Page& p = ctx.page;
     std::vector<probe::Candidate> inputs;
     for (const char* selector :
          {"div.sign_box textarea[name='cus_iden']", "textarea[name='cus_iden']"})
@@ -56,7 +39,7 @@ void TavnoAutomation::enter_confirmer(const std::string& confirmer) {
                  probe::best_effort([&] { input.scroll_into_view_if_needed(kInputScrollMs); });
                  input.click(kInputClickMs);
                  input.fill(confirmer);
-                 log(std::string("고객서명 확인자 입력: ") + selector + " = " + confirmer);
+                 ctx.log(std::string("고객서명 확인자 입력: ") + selector + " = " + confirmer);
              }});
     // Text boxes found by role only; these say nothing when they take the name.
     for (const auto& name :
@@ -67,17 +50,25 @@ void TavnoAutomation::enter_confirmer(const std::string& confirmer) {
         throw std::runtime_error("고객서명 확인자 입력창(cus_iden) 찾기 실패");
 }
 
-void TavnoAutomation::save_signature(int round) {
+// Returns how the button was reached, for the error when its dialog does not come.
+probe::Outcome click_submit_save_button(const StepContext& ctx) {
+    scroll_button_bar_into_view(ctx);
+    probe::Outcome clicked = click_button_bar_button(ctx, "btn_submit", {});
+    if (!clicked) throw std::runtime_error("확인(저장) 버튼(#btn_submit) 클릭 실패");
+    return clicked;
+}
+
+void save_signature(const StepContext& ctx, int round) {
     const std::string n = std::to_string(round);
-    const int snapshot = _dialog_seq;
-    log("고객서명 확인(저장) 버튼 클릭 시도(" + n + "/2): #btn_submit");
-    const probe::Outcome clicked = _click_submit_save_button();
-    if (wait_for_dialog_after(snapshot, kSaveDialogWindowMs)) {
-        log("고객서명 확인(저장) 버튼 클릭 완료(" + n + "/2): #btn_submit");
-        _wait_1s("확인(저장) " + n + "회차 알림 확인 후");
+    const int snapshot = ctx.dialogs.count();
+    ctx.log("고객서명 확인(저장) 버튼 클릭 시도(" + n + "/2): #btn_submit");
+    const probe::Outcome clicked = click_submit_save_button(ctx);
+    if (ctx.dialogs.wait_for_dialog_after(ctx.page, snapshot, kSaveDialogWindowMs)) {
+        ctx.log("고객서명 확인(저장) 버튼 클릭 완료(" + n + "/2): #btn_submit");
+        wait_1s(ctx, "확인(저장) " + n + "회차 알림 확인 후");
         return;
     }
-    std::string diagnostics = _collect_submit_button_diagnostics();
+    std::string diagnostics = collect_submit_button_diagnostics(ctx);
     // The rungs that missed before the click tell a hidden or moved button from a portal that
     // took the click and said nothing.
     if (!clicked.misses.empty())
@@ -87,11 +78,21 @@ void TavnoAutomation::save_signature(int round) {
     throw std::runtime_error(error);
 }
 
-probe::Outcome TavnoAutomation::_click_submit_save_button() {
-    scroll_button_bar_into_view();
-    probe::Outcome clicked = click_button_bar_button("btn_submit", {});
-    if (!clicked) throw std::runtime_error("확인(저장) 버튼(#btn_submit) 클릭 실패");
-    return clicked;
+}  // namespace
+
+void fill_signature_text(const StepContext& ctx, const std::string& confirmer) {
+    const cdp::Locator sign_box = ctx.page.locator("div.sign_box").first();
+    if (sign_box.count() == 0) throw std::runtime_error("고객서명 영역(sign_box) 찾기 실패");
+    ctx.step_boundary();
+    switch_sign_box_to_text(ctx, sign_box);
+    ctx.step_boundary();
+    enter_confirmer(ctx, confirmer);
+    // Never between a save's click and its dialog: a boundary only before each save.
+    for (int round = 1; round <= kSaves; ++round) {
+        ctx.step_boundary();
+        save_signature(ctx, round);
+    }
+    ctx.log("고객서명 확인자 입력/저장(2회): " + confirmer);
 }
 
 }  // namespace tavno

@@ -1,18 +1,70 @@
 #include "portal/tavno_automation.hpp"
 
+#include <filesystem>
+
 #include "browser/cdp.hpp"
+#include "portal/job_run.hpp"
+#include "portal/page_helpers.hpp"
+#include "portal/probe.hpp"
+#include "portal/record_members.hpp"
+#include "portal/run_interruptions.hpp"
 
 namespace tavno {
 
-TavnoAutomation::TavnoAutomation(Logger logger) : logger(std::move(logger)) {}
+TavnoAutomation::TavnoAutomation(Logger logger) : logger_(std::move(logger)), dialogs_(logger_) {}
 
 TavnoAutomation::~TavnoAutomation() {
-    std::lock_guard guard(_lock);
+    std::lock_guard guard(lock_);
     release_locked();
 }
 
-void TavnoAutomation::log(const std::string& msg) const { logger(msg); }
+void TavnoAutomation::log(const std::string& msg) const { logger_(msg); }
 
-JobRecord TavnoAutomation::_normalize_job(const JobRecord& job) { return normalize_job(job); }
+bool TavnoAutomation::abort_requested(const RunControl* control) const {
+    return closed_for_good_ || (control && control->abort_requested());
+}
+
+StepContext TavnoAutomation::step_context(const RunControl* control) {
+    if (!page_) throw std::logic_error("브라우저 페이지가 열려 있지 않습니다.");
+    return {*page_, logger_, dialogs_, [this, control] { return abort_requested(control); }};
+}
+
+RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
+                                     RunControl& control, RunObserver& observer) {
+    std::lock_guard guard(lock_);
+    if (closed_for_good_) return RunEnd::aborted;
+    JobRun run(logger_, control, observer);
+    try {
+        if (abort_requested(&control)) throw RunAborted();
+        if (control.stop_requested()) return run.end_early(RunEnd::stopped, jobs.size());
+        open_call_list(config, &control);
+    } catch (const SessionExpired&) {
+        return run.end_early(RunEnd::session_expired, jobs.size());
+    } catch (const std::exception&) {
+        // A browser ended from the window fails whatever the run was doing.
+        if (abort_requested(&control)) return run.end_early(RunEnd::aborted, jobs.size());
+        throw;
+    }
+    return run.take_rows(step_context(&control), config, jobs);
+}
+
+void TavnoAutomation::open_call_list(const ConfigRecord& config, const RunControl* control) {
+    if (!page_) {
+        if (!std::filesystem::exists(session_state_path()))
+            throw std::runtime_error(
+                "저장된 로그인 세션이 없습니다. 먼저 로그인 후 '로그인 세션 저장'을 눌러주세요.");
+        open_browser_page(config, true);
+        if (!page_) throw std::runtime_error("브라우저 준비 실패");
+        log("저장된 세션으로 스타트 준비 완료");
+    }
+
+    if (const auto failure = probe::failure_of([&] { save_session_state_locked(); }))
+        log("세션 저장 스킵/실패: " + *failure);
+
+    const std::string call_list_url = text_member_or_default(config, "call_list_url");
+    page_->goto_url(call_list_url);
+    log("My Call List 이동: " + call_list_url);
+    ensure_session_alive(step_context(control));
+}
 
 }  // namespace tavno

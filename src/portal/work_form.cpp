@@ -1,5 +1,4 @@
-// The work report form, filled from one row: a field the page lacks or refuses is logged or passed
-// over, and only the signature at its end can stop the row.
+#include "portal/work_form.hpp"
 
 #include <filesystem>
 
@@ -7,133 +6,161 @@
 
 #include "browser/cdp.hpp"
 #include "jobs/value_rules.hpp"
+#include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
 #include "portal/record_members.hpp"
-#include "portal/tavno_automation.hpp"
+#include "portal/signature.hpp"
 
 namespace tavno {
 
 namespace {
 
-constexpr int kRoleButtonClickMs = 3000;
 constexpr int kBodyClickMs = 800;
+
+enum class Step {
+    fill,
+    // The auto-calc button, or the row's own purchase time when it turned auto-calc off.
+    job_time,
+    select,
+    // The portal only takes the meter-check objective after another one was chosen first; that
+    // one is only a way there.
+    meter_check_detour,
+    // The page's body clicked once, as a user's click leaves the last select.
+    blur,
+    work_text,
+    attach,
+    signature,
+};
+
+struct FormStep {
+    Step step;
+    const char* selector;
+    const char* key;
+};
+
+// The form from top to bottom, in the order the portal expects it filled.
+constexpr FormStep kFormSteps[] = {
+    {Step::fill, "input[name=\"mov_time\"]", "mov_time"},
+    {Step::fill, "input[name=\"arr_time\"]", "arr_time"},
+    {Step::fill, "input[name=\"job_fin_time\"]", "job_fin_time"},
+    {Step::fill, "input[name=\"job_stb_time\"]", "job_stb_time"},
+    {Step::job_time, "input[name=\"pur_job_time\"]", "pur_job_time"},
+    {Step::select, "select[name=\"act_cat\"]", "act_cat"},
+    {Step::select, "select[name=\"vis_cat\"]", "vis_cat"},
+    {Step::meter_check_detour, "select[name=\"vis_obj\"]", "vis_obj"},
+    {Step::select, "select[name=\"vis_obj\"]", "vis_obj"},
+    {Step::blur, "body", nullptr},
+    {Step::fill, "input[name=\"p_code\"]", "p_code"},
+    {Step::fill, "input[name=\"c_code\"]", "c_code"},
+    {Step::fill, "input[name=\"r_code\"]", "r_code"},
+    {Step::fill, "input[name=\"d_code\"]", "d_code"},
+    {Step::fill, "input[name=\"t_code\"]", "t_code"},
+    {Step::work_text, nullptr, "handle"},
+    {Step::fill, "input[name=\"c_meter\"]", "c_meter"},
+    {Step::fill, "input[name=\"b_meter\"]", "b_meter"},
+    {Step::attach, "#file1", "file1"},
+    {Step::attach, "#file2", "file2"},
+    {Step::attach, "#file3", "file3"},
+    {Step::signature, nullptr, "confirmer"},
+};
+
+// Where the work text may be typed, most specific first.
+constexpr const char* kWorkTextBoxes[] = {"textarea[name=\"handle\"]", "textarea",
+                                          "div[contenteditable=\"true\"]"};
+
+// One row's pass over the form, collecting every step the row asked for that did not take.
+class FormFill {
+  public:
+    FormFill(const StepContext& ctx, const JobRecord& job) : ctx_(ctx), job_(job) {
+        apply_visit_type_preset(job_);
+    }
+
+    std::vector<std::string> take_all() {
+        for (const FormStep& step : kFormSteps) take(step);
+        return std::move(unfinished_);
+    }
+
+  private:
+    std::string text_of(const char* key) const { return value_text(member_or_null(job_, key)); }
+
+    void take(const FormStep& s) {
+        switch (s.step) {
+            case Step::fill:
+                return fill(s.selector, member_or_null(job_, s.key));
+            case Step::job_time:
+                return job_time(s);
+            case Step::select:
+                return select(s.selector, trimmed(text_of(s.key)));
+            case Step::meter_check_detour:
+                if (trimmed(text_of(s.key)) == METER_CHECK)
+                    select_if_present(ctx_, s.selector, "기타");
+                return;
+            case Step::blur:
+                return probe::best_effort(
+                    [&] { ctx_.page.locator(s.selector).first().click(kBodyClickMs); });
+            case Step::work_text:
+                return work_text(trimmed(text_of(s.key)));
+            case Step::attach:
+                return attach(s.selector, text_of(s.key));
+            case Step::signature: {
+                const std::string confirmer = trimmed(text_of(s.key));
+                if (!confirmer.empty()) fill_signature_text(ctx_, confirmer);
+                return;
+            }
+        }
+    }
+
+    void fill(const std::string& selector, const nlohmann::ordered_json& value) {
+        ctx_.step_boundary();
+        if (!fill_if_present(ctx_, selector, value))
+            unfinished_.push_back("입력 실패/스킵 (" + selector + ")");
+    }
+
+    void select(const std::string& selector, const std::string& value) {
+        ctx_.step_boundary();
+        if (!select_if_present(ctx_, selector, value))
+            unfinished_.push_back("선택 실패/스킵 (" + selector + ")");
+    }
+
+    void attach(const std::string& selector, const std::string& path) {
+        ctx_.step_boundary();
+        if (attach_file(ctx_, selector, path)) return;
+        std::error_code ignored;
+        unfinished_.push_back(std::filesystem::exists(path, ignored)
+                                  ? "첨부파일 실패 (" + selector + ")"
+                                  : "첨부파일 없음 (" + selector + "): " + path);
+    }
+
+    void job_time(const FormStep& s) {
+        ctx_.step_boundary();
+        const bool auto_calc = !job_.contains("use_auto_calc") || value_flag(job_["use_auto_calc"]);
+        if (auto_calc)
+            click_if_exists_by_role(ctx_, "button", "자동계산");
+        else
+            fill(s.selector, member_or_null(job_, s.key));
+    }
+
+    void work_text(const std::string& handle) {
+        ctx_.step_boundary();
+        std::vector<probe::Candidate> boxes;
+        for (const char* selector : kWorkTextBoxes)
+            boxes.push_back(
+                {selector, [&, selector] { ctx_.page.locator(selector).first().fill(handle); }});
+        if (probe::first_that_works(boxes))
+            ctx_.log("입력: 작업내용 = " + handle);
+        else if (!handle.empty())
+            unfinished_.push_back("입력 실패/스킵 (작업내용)");
+    }
+
+    const StepContext& ctx_;
+    JobRecord job_;
+    std::vector<std::string> unfinished_;
+};
 
 }  // namespace
 
-std::vector<std::string> TavnoAutomation::_fill_work_form(const JobRecord& job_in) {
-    cdp::Page& p = current_page();
-    JobRecord job = job_in;
-    apply_visit_type_preset(job);
-    const auto text_of = [&](const char* key) { return value_text(member_or_null(job, key)); };
-
-    const std::string act_cat = trimmed(text_of("act_cat"));
-    const std::string vis_cat = trimmed(text_of("vis_cat"));
-    const std::string vis_obj = trimmed(text_of("vis_obj"));
-    const std::string handle = trimmed(text_of("handle"));
-
-    // Every step the row asked for that did not take, named as the row's result names it.
-    std::vector<std::string> unfinished;
-    const auto fill = [&](const std::string& selector, const nlohmann::ordered_json& value) {
-        step_boundary();
-        if (!_fill_if_present(selector, value))
-            unfinished.push_back("입력 실패/스킵 (" + selector + ")");
-    };
-    const auto select = [&](const std::string& selector, const std::string& value) {
-        step_boundary();
-        if (!_select_if_present(selector, value))
-            unfinished.push_back("선택 실패/스킵 (" + selector + ")");
-    };
-    const auto attach = [&](const std::string& selector, const std::string& path) {
-        step_boundary();
-        if (_attach_file(selector, path)) return;
-        std::error_code ignored;
-        unfinished.push_back(std::filesystem::exists(path, ignored)
-                                 ? "첨부파일 실패 (" + selector + ")"
-                                 : "첨부파일 없음 (" + selector + "): " + path);
-    };
-
-    for (const char* key : {"mov_time", "arr_time", "job_fin_time", "job_stb_time"})
-        fill(std::string("input[name=\"") + key + "\"]", member_or_null(job, key));
-
-    step_boundary();
-    const bool auto_calc = !job.contains("use_auto_calc") || value_flag(job["use_auto_calc"]);
-    if (auto_calc)
-        _click_if_exists_by_role("button", "자동계산");
-    else
-        fill("input[name=\"pur_job_time\"]", member_or_null(job, "pur_job_time"));
-
-    select("select[name=\"act_cat\"]", act_cat);
-    select("select[name=\"vis_cat\"]", vis_cat);
-    // The portal only takes the meter-check objective after another one was chosen first; that
-    // one is only a way there.
-    if (vis_obj == METER_CHECK) _select_if_present("select[name=\"vis_obj\"]", "기타");
-    select("select[name=\"vis_obj\"]", vis_obj);
-
-    probe::best_effort([&] { p.locator("body").first().click(kBodyClickMs); });
-
-    for (const char* key : {"p_code", "c_code", "r_code", "d_code", "t_code"})
-        fill(std::string("input[name=\"") + key + "\"]", member_or_null(job, key));
-
-    step_boundary();
-    std::vector<probe::Candidate> work_text_boxes;
-    for (const char* selector :
-         {"textarea[name=\"handle\"]", "textarea", "div[contenteditable=\"true\"]"})
-        work_text_boxes.push_back(
-            {selector, [&, selector] { p.locator(selector).first().fill(handle); }});
-    if (probe::first_that_works(work_text_boxes))
-        log("입력: 작업내용 = " + handle);
-    else if (!handle.empty())
-        unfinished.push_back("입력 실패/스킵 (작업내용)");
-
-    fill("input[name=\"c_meter\"]", member_or_null(job, "c_meter"));
-    fill("input[name=\"b_meter\"]", member_or_null(job, "b_meter"));
-
-    attach("#file1", text_of("file1"));
-    attach("#file2", text_of("file2"));
-    attach("#file3", text_of("file3"));
-
-    const std::string confirmer = trimmed(text_of("confirmer"));
-    if (!confirmer.empty()) _fill_signature_text(confirmer);
-    return unfinished;
-}
-
-bool TavnoAutomation::_select_if_present(const std::string& selector,
-                                         const nlohmann::ordered_json& value) {
-    cdp::Page& p = current_page();
-    const std::string text = trimmed(value_text(value));
-    if (text.empty()) return true;
-    // Labels and values are looked for at once: a select that shows other labels than the row's
-    // texts is picked by value without first waiting out the time limit for a label.
-    std::optional<cdp::OptionMatch> matched;
-    const auto failure =
-        probe::failure_of([&] { matched = p.locator(selector).select_option(text); });
-    if (failure) {
-        log("선택 실패/스킵 (" + selector + "): " + *failure);
-        return false;
-    }
-    log((*matched == cdp::OptionMatch::label ? "선택: " : "선택(value): ") + selector + " = " +
-        text);
-    return true;
-}
-
-void TavnoAutomation::_click_if_exists_by_role(const std::string& role, const std::string& name) {
-    cdp::Page& p = current_page();
-    probe::best_effort([&] { p.get_by_role(role, name).first().click(kRoleButtonClickMs); });
-}
-
-bool TavnoAutomation::_attach_file(const std::string& selector, const std::string& path) {
-    cdp::Page& p = current_page();
-    if (path.empty()) return true;
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) return false;
-    const auto failure = probe::failure_of(
-        [&] { p.locator(selector).set_input_files(std::filesystem::absolute(path)); });
-    if (failure) {
-        log("첨부파일 실패 (" + selector + "): " + *failure);
-        return false;
-    }
-    log("첨부파일 설정: " + selector + " -> " + path);
-    return true;
+std::vector<std::string> fill_work_form(const StepContext& ctx, const JobRecord& job) {
+    return FormFill(ctx, job).take_all();
 }
 
 }  // namespace tavno

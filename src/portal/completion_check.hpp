@@ -1,0 +1,28 @@
+#pragma once
+// After the last row: a completion dialog says the portal answered, not that the call was closed.
+// The list is loaded once and every completed row whose call still offers "Start Work" is turned
+// into a row to check by hand.
+
+#include <string>
+#include <vector>
+
+#include "jobs/config_record.hpp"
+#include "portal/run_observer.hpp"
+#include "portal/step_context.hpp"
+
+namespace tavno {
+
+// A row whose completion the portal acknowledged, to be looked for on the list at the end.
+struct CompletedRow {
+    int row_index;
+    std::string serial;
+    // Its result already says what to check.
+    bool flagged;
+};
+
+// The rows it finds still open, or cannot look up, are reported to `observer` once more. Throws
+// SessionExpired or RunAborted when the run has to end on that.
+void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
+                          const std::vector<CompletedRow>& completed, RunObserver& observer);
+
+}  // namespace tavno

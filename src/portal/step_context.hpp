@@ -1,0 +1,35 @@
+#pragma once
+// What every step of a run is handed: the open page, the log, the page's dialogs and the window's
+// request to end the run. The session builds it while it holds its lock, so a step never needs
+// the session itself.
+
+#include <functional>
+#include <string>
+
+#include "portal/run_interruptions.hpp"
+
+namespace tavno::cdp {
+class Page;
+}  // namespace tavno::cdp
+
+namespace tavno {
+
+using Logger = std::function<void(const std::string&)>;
+
+class Dialogs;
+
+struct StepContext {
+    cdp::Page& page;
+    const Logger& log;
+    Dialogs& dialogs;
+    // Whether the window asked the run to end; closing the window for good asks the same.
+    std::function<bool()> abort_requested;
+
+    // Throws once the window asked the run to end. Steps call it only where leaving the portal as
+    // it stands is safe: never between a click and the dialog it raises.
+    void step_boundary() const {
+        if (abort_requested()) throw RunAborted();
+    }
+};
+
+}  // namespace tavno
