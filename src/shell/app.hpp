@@ -69,6 +69,7 @@ class App {
     SettingsCommands& settings_commands() const { return *settings_commands_; }
 
   private:
+    // How the run's own changes of the job list name their rows.
     using Rows = JobListRows;
 
     // Start-up, worker and pump.
@@ -101,6 +102,7 @@ class App {
     JobRecord _normalize_job(const JobRecord& job) const;
     ConfigRecord _get_config() const;
 
+    // Every row of the list, as one fresh run.
     void on_start();
 
     // The run in the window (app_run.cpp): the run band, the commands a run locks, stopping and
