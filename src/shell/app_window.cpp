@@ -45,7 +45,7 @@ void App::_build_config_frame(QWidget* outer) {
         .change_job_list = [this](const auto& build) { change_job_list(build); },
         .destroy_editor = [this] { _destroy_editor(); },
         .automation = *automation_,
-        .run_async = [this](Task task) { _run_async(std::move(task)); },
+        .run_async = [this](std::function<void()> task) { _run_async(std::move(task)); },
         .confirm_ending_run = [this] { return confirm_ending_run(); },
         .abort_run = [this] { abort_run(); },
     });

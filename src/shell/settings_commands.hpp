@@ -7,7 +7,6 @@
 
 #include "jobs/config_record.hpp"
 #include "shell/command_context.hpp"
-#include "shell/task_worker.hpp"
 
 namespace tavno {
 
@@ -33,7 +32,7 @@ class SettingsCommands {
         std::function<void()> destroy_editor;
         // Browser work goes to the worker, against the window's one automation.
         TavnoAutomation& automation;
-        std::function<void(Task)> run_async;
+        std::function<void(std::function<void()>)> run_async;
         // Asks before a command ends a run that has not ended; true when there is none or on yes.
         std::function<bool()> confirm_ending_run;
         // Cuts the run short at its next step boundary.
