@@ -15,8 +15,10 @@
 #include "run/run.hpp"
 #include "shell/after_first_paint.hpp"
 #include "shell/command_guard.hpp"
+#include "shell/job_list_commands.hpp"
 #include "shell/log_panel.hpp"
 #include "shell/qt_prompts.hpp"
+#include "shell/settings_commands.hpp"
 #include "shell/settings_panel.hpp"
 #include "storage/keychain_credential_store.hpp"
 
@@ -92,7 +94,7 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
     // the last run has its parent, and reading the runs' journals never holds back the first
     // frame. Tied to the pump, it goes with this object.
     after_first_paint(root_, pump_timer_, [this] {
-        run_guarded([this] { on_load_credentials(true); });
+        run_guarded([this] { settings_commands_->on_load_credentials(true); });
         run_guarded([this] { offer_unfinished_run(); });
     });
 }
@@ -165,32 +167,19 @@ void App::_load_defaults() {
 }
 
 JobRecord App::_normalize_job(const JobRecord& job) const {
-    return normalize_job(job, default_pdf_file3_);
+    return job_list_commands_->normalize_job(job);
 }
 
-ConfigRecord App::_get_config() const {
-    try {
-        return build_config(settings_panel_->fields());
-    } catch (const std::runtime_error& error) {
-        throw Refusal(Refusal::Kind::error, "입력 오류", error.what());
-    }
+ConfigRecord App::_get_config() const { return settings_commands_->get_config(); }
+
+CommandFeedback App::feedback() {
+    return CommandFeedback(*prompts_, [this](const std::string& msg) { enqueue_log(msg); });
 }
 
 void App::unless_refused(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const Refusal& refusal) {
-        show_refusal(refusal);
-    }
+    feedback().unless_refused(command);
 }
 
-void App::show_refusal(const Refusal& refusal) {
-    const QString title = QString::fromStdString(refusal.title());
-    const QString text = QString::fromUtf8(refusal.what());
-    if (refusal.kind() == Refusal::Kind::warning)
-        prompts_->warning(title, text);
-    else
-        prompts_->error(title, text);
-}
+void App::show_refusal(const Refusal& refusal) { feedback().show_refusal(refusal); }
 
 }  // namespace tavno

@@ -1,8 +1,7 @@
 #pragma once
 // The application object: it owns the job list, the three queues, the worker, the pump and the
-// one portal automation, builds the window from its bands and runs every command the bands
-// start. A command reads its band or asks a prompt, calls a plain function of the layers below,
-// stores the result in the job list, refreshes the table and logs.
+// one portal automation, builds the window from its bands, wires each band to the commands that
+// live beside its panel, and runs the pump and the run.
 
 #include <chrono>
 #include <functional>
@@ -11,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <QPoint>
 #include <QString>
 
 #include "jobs/config_record.hpp"
@@ -19,6 +17,7 @@
 #include "jobs/job_record.hpp"
 #include "run/blocking_queue.hpp"
 #include "run/task_worker.hpp"
+#include "shell/command_context.hpp"
 #include "shell/prompts.hpp"
 #include "storage/credential_store.hpp"
 
@@ -29,12 +28,14 @@ class QWidget;
 
 namespace tavno {
 
+class JobListCommands;
 class JobListPanel;
 class JobResultQueue;
 class LogPanel;
 class Refusal;
 class Run;
 class RunPanel;
+class SettingsCommands;
 class SettingsPanel;
 class TavnoAutomation;
 
@@ -59,9 +60,8 @@ class App {
     // and the program's event loop ends with the window, even behind a box that is open.
     void close_without_asking();
 
-    JobRecord _normalize_job(const JobRecord& job) const;
-    // The settings record from the fields; refuses with "입력 오류" when a field cannot be read.
-    ConfigRecord _get_config() const;
+    // The settings band's commands, the settings record among them.
+    SettingsCommands& settings_commands() const { return *settings_commands_; }
 
   private:
     // The tests' own way in: browser work queued and the pump run at once, as the worker and the
@@ -73,15 +73,8 @@ class App {
     // The pump: the log lines and results queued since the last run, into the window.
     void _drain_logs();
 
-    // Which rows a new job list holds: the same rows, each changed in place, or new ones.
-    enum class Rows { changed_in_place, replaced };
-
-    // What a command that changes the job list hands back for change_job_list to store.
-    struct JobListChange {
-        std::vector<JobRecord> jobs;
-        Rows rows;
-        std::optional<std::string> log_line;
-    };
+    // How the run's own changes of the job list name their rows.
+    using Rows = JobListRows;
 
     // Start-up, worker and pump.
     void _start_task_worker();
@@ -100,23 +93,20 @@ class App {
     void _build_jobs_frame(QWidget* outer);
     void _build_run_frame(QWidget* outer);
     void _build_log_frame(QWidget* outer);
-    void on_tree_select();
     // The rows from first to last changed in place (a run's results): shown without a rebuild.
     void show_changed_rows(size_t first, size_t last);
 
-    // The one way a command refuses: the refusal's box is shown, and nothing has changed.
+    // How the bands' commands and the run speak to the user, with one path for every refusal.
+    CommandFeedback feedback();
     void unless_refused(const std::function<void()>& command);
     void show_refusal(const Refusal& refusal);
-    // A command that builds a new job list: the list is stored, shown and logged unless the
-    // command refuses.
+    // The run reaches the job list and the settings record through the bands' commands.
     void change_job_list(const std::function<JobListChange()>& build);
-    // The first selected row; refuses with the text when no row is selected.
-    size_t selected_row(const std::string& refusal_text) const;
+    void _destroy_editor();
+    JobRecord _normalize_job(const JobRecord& job) const;
+    ConfigRecord _get_config() const;
 
-    // Browser session and job run.
-    void on_login();
-    void on_close_session();
-    void on_save_login_session();
+    // Every row of the list, as one fresh run.
     void on_start();
 
     // The run in the window (app_run.cpp): the run band, the commands a run locks, stopping and
@@ -143,30 +133,6 @@ class App {
     // back, unless this start has begun a run already.
     void offer_unfinished_run();
 
-    // Filling the job list and changing every row.
-    void apply_bulk_time_distribution();
-    void apply_batch_confirmer(bool silent = false);
-    void _on_batch_confirmer_changed();
-    void apply_visit_type_bulk(const std::string& visit_type);
-    void select_default_pdf_file3();
-    void load_serials_from_txt_files();
-    void load_jobs_from_excel_file();
-    void save_excel_sample_template();
-
-    // Settings file and remembered account.
-    void on_save_config();
-    void on_load_config();
-    void on_save_credentials();
-    void on_load_credentials(bool silent = false);
-
-    // Cell editing and row commands.
-    void on_tree_single_click_edit(QPoint pos);
-    void _commit_editor();
-    void _destroy_editor();
-    void add_blank_row();
-    void duplicate_selected_row();
-    void on_delete_job();
-
     QMainWindow* root_;
     std::shared_ptr<BlockingQueue<std::string>> log_queue_;
     std::shared_ptr<JobResultQueue> job_result_queue_;
@@ -175,7 +141,6 @@ class App {
     // Declared after automation_ so that it ends, and finishes its task, first.
     std::unique_ptr<TaskWorker> worker_;
     JobList jobs_;
-    std::optional<int> selected_job_index_;
     std::string default_pdf_file3_;
     std::unique_ptr<Prompts> prompts_;
     std::unique_ptr<storage::CredentialStore> credential_store_;
@@ -191,6 +156,9 @@ class App {
     bool ask_before_closing_ = true;
     std::chrono::steady_clock::time_point closing_since_;
     bool browser_killed_ = false;
+
+    std::unique_ptr<SettingsCommands> settings_commands_;
+    std::unique_ptr<JobListCommands> job_list_commands_;
 
     SettingsPanel* settings_panel_ = nullptr;
     JobListPanel* job_list_panel_ = nullptr;

@@ -1,4 +1,4 @@
-// Commands of the browser session and the job run; their browser work runs on the worker.
+// Start: the whole job list as one run.
 #include "shell/app.hpp"
 
 #include <numeric>
@@ -6,32 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/refusal.hpp"
-#include "jobs/value_rules.hpp"
-#include "portal/tavno_automation.hpp"
 
 namespace tavno {
-
-void App::on_login() {
-    unless_refused([&] {
-        const ConfigRecord config = _get_config();
-        if (value_text(config["login_id"]).empty() || value_text(config["login_password"]).empty())
-            throw Refusal(Refusal::Kind::warning, "입력 필요", "아이디/비밀번호를 입력하세요.");
-        _run_async([automation = automation_.get(), config] {
-            automation->prepare_login_page_and_fill_credentials(config);
-        });
-    });
-}
-
-void App::on_close_session() {
-    // The close waits behind the run on the worker; cut short, the run lets go soon.
-    if (!confirm_ending_run()) return;
-    abort_run();
-    _run_async([automation = automation_.get()] { automation->close(); });
-}
-
-void App::on_save_login_session() {
-    _run_async([automation = automation_.get()] { automation->save_session_state(); });
-}
 
 void App::on_start() {
     unless_refused([&] {

@@ -1,4 +1,4 @@
-// The window: its bands, each wired to the commands it starts, and the job table.
+// The window: its bands, each wired to the commands beside its panel, and the job table.
 #include "shell/app.hpp"
 
 #include <QItemSelectionModel>
@@ -6,10 +6,12 @@
 #include <QVBoxLayout>
 
 #include "shell/command_guard.hpp"
+#include "shell/job_list_commands.hpp"
 #include "shell/job_list_panel.hpp"
 #include "shell/job_table_view.hpp"
 #include "shell/log_panel.hpp"
 #include "shell/run_panel.hpp"
+#include "shell/settings_commands.hpp"
 #include "shell/settings_panel.hpp"
 
 namespace tavno {
@@ -33,50 +35,82 @@ void App::_build_config_frame(QWidget* outer) {
     settings_panel_ = new SettingsPanel;
     outer->layout()->addWidget(settings_panel_);
     SettingsPanel* band = settings_panel_;
-    connect_guarded(band, &SettingsPanel::login_clicked, [this] { on_login(); });
+    // The job list band is built next; its commands are reached only once a command runs.
+    settings_commands_ = std::make_unique<SettingsCommands>(SettingsCommands::Context{
+        .panel = *band,
+        .credential_store = *credential_store_,
+        .feedback = feedback(),
+        .jobs = jobs_,
+        .default_pdf_file3 = default_pdf_file3_,
+        .change_job_list = [this](const auto& build) { change_job_list(build); },
+        .destroy_editor = [this] { _destroy_editor(); },
+        .automation = *automation_,
+        .run_async = [this](std::function<void()> task) { _run_async(std::move(task)); },
+        .confirm_ending_run = [this] { return confirm_ending_run(); },
+        .abort_run = [this] { abort_run(); },
+    });
+    SettingsCommands* commands = settings_commands_.get();
+    connect_guarded(band, &SettingsPanel::login_clicked, [commands] { commands->on_login(); });
     connect_guarded(band, &SettingsPanel::start_clicked, [this] { on_start(); });
-    connect_guarded(band, &SettingsPanel::save_account_clicked, [this] { on_save_credentials(); });
+    connect_guarded(band, &SettingsPanel::save_account_clicked,
+                    [commands] { commands->on_save_credentials(); });
     connect_guarded(band, &SettingsPanel::load_account_clicked,
-                    [this] { on_load_credentials(false); });
-    connect_guarded(band, &SettingsPanel::save_settings_clicked, [this] { on_save_config(); });
-    connect_guarded(band, &SettingsPanel::load_settings_clicked, [this] { on_load_config(); });
-    connect_guarded(band, &SettingsPanel::close_session_clicked, [this] { on_close_session(); });
+                    [commands] { commands->on_load_credentials(false); });
+    connect_guarded(band, &SettingsPanel::save_settings_clicked,
+                    [commands] { commands->on_save_config(); });
+    connect_guarded(band, &SettingsPanel::load_settings_clicked,
+                    [commands] { commands->on_load_config(); });
+    connect_guarded(band, &SettingsPanel::close_session_clicked,
+                    [commands] { commands->on_close_session(); });
     connect_guarded(band, &SettingsPanel::save_session_clicked,
-                    [this] { on_save_login_session(); });
+                    [commands] { commands->on_save_login_session(); });
 }
 
 void App::_build_jobs_frame(QWidget* outer) {
     job_list_panel_ = new JobListPanel(jobs_);
     outer->layout()->addWidget(job_list_panel_);
     JobListPanel* band = job_list_panel_;
+    job_list_commands_ = std::make_unique<JobListCommands>(JobListCommands::Context{
+        .jobs = jobs_,
+        .panel = *band,
+        .default_pdf_file3 = default_pdf_file3_,
+        .feedback = feedback(),
+        .rows_rebuilt = [this] { any_row_to_run_again_.reset(); },
+    });
+    JobListCommands* commands = job_list_commands_.get();
     connect_guarded(band, &JobListPanel::load_serials_clicked,
-                    [this] { load_serials_from_txt_files(); });
+                    [commands] { commands->load_serials_from_txt_files(); });
     connect_guarded(band, &JobListPanel::load_excel_clicked,
-                    [this] { load_jobs_from_excel_file(); });
+                    [commands] { commands->load_jobs_from_excel_file(); });
     connect_guarded(band, &JobListPanel::choose_pdf_clicked,
-                    [this] { select_default_pdf_file3(); });
-    connect_guarded(band, &JobListPanel::add_row_clicked, [this] { add_blank_row(); });
-    connect_guarded(band, &JobListPanel::delete_row_clicked, [this] { on_delete_job(); });
-    connect_guarded(band, &JobListPanel::copy_row_clicked, [this] { duplicate_selected_row(); });
+                    [commands] { commands->select_default_pdf_file3(); });
+    connect_guarded(band, &JobListPanel::add_row_clicked,
+                    [commands] { commands->add_blank_row(); });
+    connect_guarded(band, &JobListPanel::delete_row_clicked,
+                    [commands] { commands->on_delete_job(); });
+    connect_guarded(band, &JobListPanel::copy_row_clicked,
+                    [commands] { commands->duplicate_selected_row(); });
     connect_guarded(band, &JobListPanel::save_sample_clicked,
-                    [this] { save_excel_sample_template(); });
+                    [commands] { commands->save_excel_sample_template(); });
     connect_guarded(band, &JobListPanel::distribute_times_clicked,
-                    [this] { apply_bulk_time_distribution(); });
+                    [commands] { commands->apply_bulk_time_distribution(); });
     connect_guarded(band, &JobListPanel::apply_confirmer_clicked,
-                    [this] { apply_batch_confirmer(false); });
-    connect_guarded(band, &JobListPanel::visit_type_clicked, [this](const QString& visit_type) {
-        apply_visit_type_bulk(visit_type.toStdString());
+                    [commands] { commands->apply_batch_confirmer(false); });
+    connect_guarded(band, &JobListPanel::visit_type_clicked, [commands](const QString& visit_type) {
+        commands->apply_visit_type_bulk(visit_type.toStdString());
     });
     connect_guarded(band, &JobListPanel::confirmer_changed,
-                    [this] { _on_batch_confirmer_changed(); });
+                    [commands] { commands->on_batch_confirmer_changed(); });
 
     JobTableView* table = band->table();
     connect_guarded(table->selectionModel(), &QItemSelectionModel::selectionChanged,
-                    [this](const auto&...) { on_tree_select(); });
+                    [commands](const auto&...) { commands->on_tree_select(); });
     connect_guarded(table, &JobTableView::left_pressed,
-                    [this](QPoint pos) { on_tree_single_click_edit(pos); });
-    connect_guarded(table, &JobTableView::edit_commit_requested, [this] { _commit_editor(); });
-    connect_guarded(table, &JobTableView::edit_cancel_requested, [this] { _destroy_editor(); });
+                    [commands](QPoint pos) { commands->on_tree_single_click_edit(pos); });
+    connect_guarded(table, &JobTableView::edit_commit_requested,
+                    [commands] { commands->commit_editor(); });
+    connect_guarded(table, &JobTableView::edit_cancel_requested,
+                    [commands] { commands->destroy_editor(); });
 }
 
 void App::_build_run_frame(QWidget* outer) {
@@ -92,18 +126,17 @@ void App::_build_log_frame(QWidget* outer) {
     outer->layout()->addWidget(log_panel_);
 }
 
-void App::_refresh_jobs_tree() {
-    any_row_to_run_again_.reset();
-    job_list_panel_->table()->rebuild();
-    // A rebuild clears the selection without telling anyone.
-    on_tree_select();
+void App::_refresh_jobs_tree() { job_list_commands_->refresh_jobs_tree(); }
+
+void App::change_job_list(const std::function<JobListChange()>& build) {
+    job_list_commands_->change_job_list(build);
 }
+
+void App::_destroy_editor() { job_list_commands_->destroy_editor(); }
 
 void App::show_changed_rows(size_t first, size_t last) {
     any_row_to_run_again_.reset();
     job_list_panel_->table()->rows_changed(static_cast<int>(first), static_cast<int>(last));
 }
-
-void App::on_tree_select() { selected_job_index_ = job_list_panel_->table()->first_selected_row(); }
 
 }  // namespace tavno

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app_fixture.hpp"
+#include "shell/settings_commands.hpp"
 
 using namespace tavno;
 using namespace tavno::testing;
@@ -80,7 +81,7 @@ TEST_F(MainWindow, FieldsStartWithTheDefaultsAndFeedTheSettingsRecord) {
     EXPECT_EQ(field("batch_total_move_min")->text(), QStringLiteral("60"));
     EXPECT_EQ(field("batch_total_work_min")->text(), QString());
 
-    const ConfigRecord config = app->_get_config();
+    const ConfigRecord config = app->settings_commands().get_config();
     std::vector<std::string> keys;
     for (const auto& [key, value] : config.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"login_id", "login_password", "login_url",
@@ -101,13 +102,13 @@ TEST_F(MainWindow, FieldsStartWithTheDefaultsAndFeedTheSettingsRecord) {
     click_button("설정 불러오기");
     ASSERT_EQ(prompts->boxes.size(), 1u);
     EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("설정 불러오기 실패"));
-    EXPECT_EQ(app->_get_config()["default_timeout_ms"], 15000);
+    EXPECT_EQ(app->settings_commands().get_config()["default_timeout_ms"], 15000);
 }
 
 TEST_F(MainWindow, PasswordShowsOneStarPerCharacter) {
     QLineEdit* password = field("login_password");
     QTest::keyClicks(password, QStringLiteral("pw12"));
-    EXPECT_EQ(app->_get_config()["login_password"], "pw12");
+    EXPECT_EQ(app->settings_commands().get_config()["login_password"], "pw12");
     EXPECT_EQ(password->displayText(), QStringLiteral("****"));
 }
 
