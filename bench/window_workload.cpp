@@ -33,6 +33,7 @@
 #include "first_paint_probe.hpp"
 #include "portal/browser_builds.hpp"
 #include "shell/app.hpp"
+#include "shell/app_seams.hpp"
 #include "shell/prompts.hpp"
 #include "shell/window_program.hpp"
 
@@ -151,7 +152,7 @@ int measure_table() {
     nlohmann::json figures;
 
     window.press(QStringLiteral("설정 불러오기"));
-    app._drain_logs();
+    tavno::AppSeams(app).pump_now();
     QElapsedTimer timer;
     timer.start();
     app._refresh_jobs_tree();
@@ -160,14 +161,14 @@ int measure_table() {
 
     for (int i = 0; i < kRows; ++i) app.enqueue_job_result(i, true, "성공");
     timer.restart();
-    app._drain_logs();
+    tavno::AppSeams(app).pump_now();
     window.root.repaint();
     figures["pump_ms"] = ms_of(timer);
 
     window.press(QStringLiteral("설정 불러오기"));
     std::atomic<bool> reported{false};
     StallMeter meter;
-    app._run_async([&app, &reported] {
+    tavno::AppSeams(app).run_async([&app, &reported] {
         const auto start = std::chrono::steady_clock::now();
         for (int row = 0; row < kRunRows; ++row) {
             std::this_thread::sleep_until(start + row * kRowPeriod);

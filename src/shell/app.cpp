@@ -18,6 +18,7 @@
 #include "shell/job_list_commands.hpp"
 #include "shell/log_panel.hpp"
 #include "shell/qt_prompts.hpp"
+#include "shell/run_commands.hpp"
 #include "shell/settings_commands.hpp"
 #include "shell/settings_panel.hpp"
 #include "storage/keychain_credential_store.hpp"
@@ -76,14 +77,14 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
     automation_ = std::make_unique<TavnoAutomation>(
         [logs = log_queue_](const std::string& msg) { logs->put(format_log_line(msg)); });
 
-    _build_ui();
-    _load_defaults();
-    _start_task_worker();
+    build_ui();
+    load_defaults();
+    start_task_worker();
 
     pump_timer_ = new QTimer(root_);
     pump_timer_->setSingleShot(true);
     connect_pump(
-        pump_timer_, std::chrono::milliseconds(kPumpPeriodMs), [this] { _drain_logs(); },
+        pump_timer_, std::chrono::milliseconds(kPumpPeriodMs), [this] { drain_logs(); },
         [this](const std::string& error) { enqueue_log("화면 갱신 중 오류: " + error); });
     pump_timer_->start(kPumpPeriodMs);
 
@@ -95,7 +96,7 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
     // frame. Tied to the pump, it goes with this object.
     after_first_paint(root_, pump_timer_, [this] {
         run_guarded([this] { settings_commands_->on_load_credentials(true); });
-        run_guarded([this] { offer_unfinished_run(); });
+        run_guarded([this] { run_commands_->offer_unfinished_run(); });
     });
 }
 
@@ -104,11 +105,11 @@ App::~App() {
     delete close_hook_;
     delete pump_timer_;
     delete closing_timer_;
-    _destroy_editor();
+    job_list_commands_->destroy_editor();
     delete root_->takeCentralWidget();
     task_queue_->clear();
     // A window torn down without a close still never waits for a whole run.
-    if (run_) run_->request_abort();
+    run_commands_->cut_short();
     worker_.reset();
 }
 
@@ -118,21 +119,21 @@ void App::enqueue_job_result(int row_index, bool ok, std::optional<std::string> 
     job_result_queue_->put(row_index, ok, message.value_or(std::string()));
 }
 
-void App::_start_task_worker() {
+void App::start_task_worker() {
     worker_ = std::make_unique<TaskWorker>(
         task_queue_,
         [logs = log_queue_](const std::string& line) { logs->put(format_log_line(line)); });
 }
 
-void App::_run_async(Task task) {
-    if (!worker_ || !worker_->is_alive()) _start_task_worker();
+void App::run_async(Task task) {
+    if (!worker_ || !worker_->is_alive()) start_task_worker();
     task_queue_->put(std::move(task));
 }
 
-void App::_drain_logs() {
+void App::drain_logs() {
     // Seen before the queues are emptied: whatever a run that has ended put on them is shown
     // before its end.
-    const std::shared_ptr<Run> ended = run_ && run_->has_ended() ? run_ : nullptr;
+    const std::shared_ptr<Run> ended = run_commands_->ended_run();
 
     // The pump's lines go in as one block: appending and scrolling once per line stalls the
     // window when a run logs quickly.
@@ -140,16 +141,16 @@ void App::_drain_logs() {
     while (auto line = log_queue_->try_take()) lines << QString::fromStdString(*line);
     if (!lines.isEmpty()) {
         const QString block = lines.join(QLatin1Char('\n'));
-        _append_log(block);
-        if (run_) run_->append_log(block.toStdString() + '\n');
+        append_log(block);
+        run_commands_->append_log(block.toStdString() + '\n');
     }
 
     if (const auto changed = job_result_queue_->apply_to(
             jobs_, [this](JobRecord& job) { normalize_job_in_place(job, default_pdf_file3_); },
             [this](const std::string& msg) { enqueue_log(msg); }))
         show_changed_rows(changed->first, changed->last);
-    if (ended) on_run_ended(*ended);
-    show_run();
+    if (ended) run_commands_->on_run_ended(*ended);
+    run_commands_->show_run();
     pump_timer_->start(kPumpPeriodMs);
 
     // After the pump has rescheduled itself: the log goes on behind the box.
@@ -159,25 +160,15 @@ void App::_drain_logs() {
                              "다시 누르세요."));
 }
 
-void App::_append_log(const QString& line) { log_panel_->append(line); }
+void App::append_log(const QString& line) { log_panel_->append(line); }
 
-void App::_load_defaults() {
+void App::load_defaults() {
     for (const auto& [key, value] : DEFAULT_CONFIG().items())
         settings_panel_->set_field(default_field(key, value));
 }
 
-JobRecord App::_normalize_job(const JobRecord& job) const {
-    return job_list_commands_->normalize_job(job);
-}
-
-ConfigRecord App::_get_config() const { return settings_commands_->get_config(); }
-
 CommandFeedback App::feedback() {
     return CommandFeedback(*prompts_, [this](const std::string& msg) { enqueue_log(msg); });
-}
-
-void App::unless_refused(const std::function<void()>& command) {
-    feedback().unless_refused(command);
 }
 
 void App::show_refusal(const Refusal& refusal) { feedback().show_refusal(refusal); }

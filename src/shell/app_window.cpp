@@ -5,18 +5,20 @@
 #include <QMainWindow>
 #include <QVBoxLayout>
 
+#include "run/log_line.hpp"
 #include "shell/command_guard.hpp"
 #include "shell/job_list_commands.hpp"
 #include "shell/job_list_panel.hpp"
 #include "shell/job_table_view.hpp"
 #include "shell/log_panel.hpp"
+#include "shell/run_commands.hpp"
 #include "shell/run_panel.hpp"
 #include "shell/settings_commands.hpp"
 #include "shell/settings_panel.hpp"
 
 namespace tavno {
 
-void App::_build_ui() {
+void App::build_ui() {
     auto* outer = new QWidget;
     auto* layout = new QVBoxLayout(outer);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -25,13 +27,13 @@ void App::_build_ui() {
 
     // Top to bottom. Each band says how it grows: the settings and the run keep their natural
     // height; the job list and the log share the rest as equals, the shorter growing first.
-    _build_config_frame(outer);
-    _build_jobs_frame(outer);
-    _build_run_frame(outer);
-    _build_log_frame(outer);
+    build_config_frame(outer);
+    build_jobs_frame(outer);
+    build_run_frame(outer);
+    build_log_frame(outer);
 }
 
-void App::_build_config_frame(QWidget* outer) {
+void App::build_config_frame(QWidget* outer) {
     settings_panel_ = new SettingsPanel;
     outer->layout()->addWidget(settings_panel_);
     SettingsPanel* band = settings_panel_;
@@ -42,16 +44,17 @@ void App::_build_config_frame(QWidget* outer) {
         .feedback = feedback(),
         .jobs = jobs_,
         .default_pdf_file3 = default_pdf_file3_,
-        .change_job_list = [this](const auto& build) { change_job_list(build); },
-        .destroy_editor = [this] { _destroy_editor(); },
+        .change_job_list =
+            [this](const auto& build) { job_list_commands_->change_job_list(build); },
+        .destroy_editor = [this] { job_list_commands_->destroy_editor(); },
         .automation = *automation_,
-        .run_async = [this](std::function<void()> task) { _run_async(std::move(task)); },
-        .confirm_ending_run = [this] { return confirm_ending_run(); },
-        .abort_run = [this] { abort_run(); },
+        .run_async = [this](std::function<void()> task) { run_async(std::move(task)); },
+        .confirm_ending_run = [this] { return run_commands_->confirm_ending_run(); },
+        .abort_run = [this] { run_commands_->abort_run(); },
     });
     SettingsCommands* commands = settings_commands_.get();
     connect_guarded(band, &SettingsPanel::login_clicked, [commands] { commands->on_login(); });
-    connect_guarded(band, &SettingsPanel::start_clicked, [this] { on_start(); });
+    connect_guarded(band, &SettingsPanel::start_clicked, [this] { run_commands_->on_start(); });
     connect_guarded(band, &SettingsPanel::save_account_clicked,
                     [commands] { commands->on_save_credentials(); });
     connect_guarded(band, &SettingsPanel::load_account_clicked,
@@ -66,7 +69,7 @@ void App::_build_config_frame(QWidget* outer) {
                     [commands] { commands->on_save_login_session(); });
 }
 
-void App::_build_jobs_frame(QWidget* outer) {
+void App::build_jobs_frame(QWidget* outer) {
     job_list_panel_ = new JobListPanel(jobs_);
     outer->layout()->addWidget(job_list_panel_);
     JobListPanel* band = job_list_panel_;
@@ -75,7 +78,11 @@ void App::_build_jobs_frame(QWidget* outer) {
         .panel = *band,
         .default_pdf_file3 = default_pdf_file3_,
         .feedback = feedback(),
-        .rows_rebuilt = [this] { any_row_to_run_again_.reset(); },
+        // The run's commands are made after the first rebuilds.
+        .rows_rebuilt =
+            [this] {
+                if (run_commands_) run_commands_->list_changed();
+            },
     });
     JobListCommands* commands = job_list_commands_.get();
     connect_guarded(band, &JobListPanel::load_serials_clicked,
@@ -113,29 +120,38 @@ void App::_build_jobs_frame(QWidget* outer) {
                     [commands] { commands->destroy_editor(); });
 }
 
-void App::_build_run_frame(QWidget* outer) {
+void App::build_run_frame(QWidget* outer) {
     run_panel_ = new RunPanel;
     outer->layout()->addWidget(run_panel_);
-    connect_guarded(run_panel_, &RunPanel::stop_clicked, [this] { on_stop(); });
-    connect_guarded(run_panel_, &RunPanel::rerun_failed_clicked, [this] { on_rerun_failed(); });
-    connect_guarded(run_panel_, &RunPanel::open_records_clicked, [this] { on_open_run_folder(); });
+    run_commands_ = std::make_unique<RunCommands>(RunCommands::Context{
+        .jobs = jobs_,
+        .job_list = *job_list_commands_,
+        .settings = *settings_commands_,
+        .feedback = feedback(),
+        .automation = *automation_,
+        .run_async = [this](std::function<void()> task) { run_async(std::move(task)); },
+        .results = job_result_queue_,
+        .run_log = [logs = log_queue_](const std::string& msg) { logs->put(format_log_line(msg)); },
+        .settings_panel = *settings_panel_,
+        .job_list_panel = *job_list_panel_,
+        .run_panel = *run_panel_,
+        .closing = [this] { return closing_ != Closing::no; },
+    });
+    RunCommands* commands = run_commands_.get();
+    connect_guarded(run_panel_, &RunPanel::stop_clicked, [commands] { commands->on_stop(); });
+    connect_guarded(run_panel_, &RunPanel::rerun_failed_clicked,
+                    [commands] { commands->on_rerun_failed(); });
+    connect_guarded(run_panel_, &RunPanel::open_records_clicked,
+                    [commands] { commands->on_open_run_folder(); });
 }
 
-void App::_build_log_frame(QWidget* outer) {
+void App::build_log_frame(QWidget* outer) {
     log_panel_ = new LogPanel;
     outer->layout()->addWidget(log_panel_);
 }
 
-void App::_refresh_jobs_tree() { job_list_commands_->refresh_jobs_tree(); }
-
-void App::change_job_list(const std::function<JobListChange()>& build) {
-    job_list_commands_->change_job_list(build);
-}
-
-void App::_destroy_editor() { job_list_commands_->destroy_editor(); }
-
 void App::show_changed_rows(size_t first, size_t last) {
-    any_row_to_run_again_.reset();
+    run_commands_->list_changed();
     job_list_panel_->table()->rows_changed(static_cast<int>(first), static_cast<int>(last));
 }
 

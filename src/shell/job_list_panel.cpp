@@ -45,14 +45,14 @@ JobListPanel::JobListPanel(const JobList& jobs, QWidget* parent)
     column->addSpacing(8);
     auto* time_row = new QGridLayout;
     time_row->setHorizontalSpacing(8);
-    _add_bulk_entry(time_row, QStringLiteral("일괄 시작시간"), "batch_start_time", 0, 8,
-                    QStringLiteral("12:00"));
-    _add_bulk_entry(time_row, QStringLiteral("일괄 완료시간"), "batch_end_time", 1, 8,
-                    QStringLiteral("13:00"));
-    _add_bulk_entry(time_row, QStringLiteral("총 이동시간(분)"), "batch_total_move_min", 2, 8,
-                    QStringLiteral("60"));
-    _add_bulk_entry(time_row, QStringLiteral("총 작업시간(분, 선택)"), "batch_total_work_min", 3,
-                    12);
+    add_bulk_entry(time_row, QStringLiteral("일괄 시작시간"), "batch_start_time", 0, 8,
+                   QStringLiteral("12:00"));
+    add_bulk_entry(time_row, QStringLiteral("일괄 완료시간"), "batch_end_time", 1, 8,
+                   QStringLiteral("13:00"));
+    add_bulk_entry(time_row, QStringLiteral("총 이동시간(분)"), "batch_total_move_min", 2, 8,
+                   QStringLiteral("60"));
+    add_bulk_entry(time_row, QStringLiteral("총 작업시간(분, 선택)"), "batch_total_work_min", 3,
+                   12);
     connect(grid_button(time_row, QStringLiteral("시간 자동분배 적용"), 8), &QPushButton::clicked,
             this, &JobListPanel::distribute_times_clicked);
     time_row->setColumnStretch(9, 1);
@@ -61,7 +61,7 @@ JobListPanel::JobListPanel(const JobList& jobs, QWidget* parent)
     column->addSpacing(4);
     auto* confirmer_row = new QGridLayout;
     confirmer_row->setHorizontalSpacing(8);
-    _add_bulk_entry(confirmer_row, QStringLiteral("확인자 일괄 입력"), "batch_confirmer", 0, 16);
+    add_bulk_entry(confirmer_row, QStringLiteral("확인자 일괄 입력"), "batch_confirmer", 0, 16);
     connect(grid_button(confirmer_row, QStringLiteral("확인자 전체 적용"), 2),
             &QPushButton::clicked, this, &JobListPanel::apply_confirmer_clicked);
     int visit_type_column = 3;
@@ -82,8 +82,8 @@ JobListPanel::JobListPanel(const JobList& jobs, QWidget* parent)
     column->addWidget(table_);
 }
 
-void JobListPanel::_add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key,
-                                   int group, int width, const QString& initial) {
+void JobListPanel::add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key,
+                                  int group, int width, const QString& initial) {
     QLineEdit* entry = add_labelled_entry(
         grid, label, key, bulk_vars_.add(key, FieldVar::text(initial)), 0, 2 * group);
     entry->setFixedWidth(chars_to_pixels(entry, width));

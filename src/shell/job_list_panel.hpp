@@ -45,8 +45,8 @@ class JobListPanel : public QGroupBox {
     void confirmer_changed();
 
   private:
-    void _add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key, int group,
-                         int width = 8, const QString& initial = {});
+    void add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key, int group,
+                        int width = 8, const QString& initial = {});
     std::string bulk_text(const std::string& key) const;
 
     FieldVars bulk_vars_;

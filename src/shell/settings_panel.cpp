@@ -19,10 +19,10 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
 
-    _add_cfg_entry(grid, QStringLiteral("아이디"), "login_id", 0, 0, 18);
-    _add_cfg_entry(grid, QStringLiteral("비밀번호"), "login_password", 0, 2, 18, 1, true);
-    _add_cfg_entry(grid, QStringLiteral("로그인 URL"), "login_url", 1, 0, 55, 3);
-    _add_cfg_entry(grid, QStringLiteral("목록 URL"), "call_list_url", 1, 4, 45, 3);
+    add_cfg_entry(grid, QStringLiteral("아이디"), "login_id", 0, 0, 18);
+    add_cfg_entry(grid, QStringLiteral("비밀번호"), "login_password", 0, 2, 18, 1, true);
+    add_cfg_entry(grid, QStringLiteral("로그인 URL"), "login_url", 1, 0, 55, 3);
+    add_cfg_entry(grid, QStringLiteral("목록 URL"), "call_list_url", 1, 4, 45, 3);
 
     vars_.add("slow_mo_ms", FieldVar::text(QStringLiteral("0")));
     vars_.add("default_timeout_ms", FieldVar::text(QStringLiteral("15000")));
@@ -51,8 +51,8 @@ SettingsPanel::SettingsPanel(QWidget* parent)
     grid->addWidget(note, 4, 0, 1, 7, Qt::AlignLeft);
 }
 
-void SettingsPanel::_add_cfg_entry(QGridLayout* grid, const QString& label, const std::string& key,
-                                   int row, int column, int width, int columnspan, bool masked) {
+void SettingsPanel::add_cfg_entry(QGridLayout* grid, const QString& label, const std::string& key,
+                                  int row, int column, int width, int columnspan, bool masked) {
     QLineEdit* entry =
         add_labelled_entry(grid, label, key, vars_.add(key, FieldVar::text()), row, column);
     entry->setMinimumWidth(chars_to_pixels(entry, width));

@@ -41,8 +41,8 @@ class SettingsPanel : public QGroupBox {
     void save_session_clicked();
 
   private:
-    void _add_cfg_entry(QGridLayout* grid, const QString& label, const std::string& key, int row,
-                        int column, int width = 20, int columnspan = 1, bool masked = false);
+    void add_cfg_entry(QGridLayout* grid, const QString& label, const std::string& key, int row,
+                       int column, int width = 20, int columnspan = 1, bool masked = false);
 
     FieldVars vars_;
     std::vector<QPushButton*> run_exclusive_;

@@ -24,9 +24,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app_seams.hpp"
 #include "scripted_prompts.hpp"
 #include "shell/app.hpp"
+#include "shell/app_seams.hpp"
 
 namespace tavno::testing {
 

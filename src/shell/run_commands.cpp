@@ -1,0 +1,225 @@
+// The run's commands and the run in the window: starting a run (all rows, or the failed ones
+// again) with its folder under tavno_runs, stopping it and cutting it short, the band and the
+// commands a run locks, the records folder, and a run that a crash or a power cut left without an
+// end offered back.
+#include "shell/run_commands.hpp"
+
+#include <filesystem>
+#include <numeric>
+
+#include <QString>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include "jobs/job_list.hpp"
+#include "jobs/refusal.hpp"
+#include "portal/tavno_automation.hpp"
+#include "run/failed_rows.hpp"
+#include "shell/job_list_commands.hpp"
+#include "shell/job_list_panel.hpp"
+#include "shell/job_table_view.hpp"
+#include "shell/prompts.hpp"
+#include "shell/run_panel.hpp"
+#include "shell/settings_commands.hpp"
+#include "shell/settings_panel.hpp"
+#include "storage/run_journal.hpp"
+
+namespace tavno {
+
+namespace {
+
+// Beside the session file, which the working folder holds too.
+std::filesystem::path runs_root() { return storage::runs_root(std::filesystem::current_path()); }
+
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+RunCommands::RunCommands(Context context) : ctx_(std::move(context)) {}
+
+void RunCommands::on_start() {
+    ctx_.feedback.unless_refused([&] {
+        if (ctx_.jobs.empty())
+            throw Refusal(Refusal::Kind::warning, "작업 없음", "작업 목록이 비어 있습니다.");
+        std::vector<size_t> rows(ctx_.jobs.size());
+        std::iota(rows.begin(), rows.end(), size_t{0});
+        start_run(rows, true);
+    });
+}
+
+void RunCommands::on_stop() {
+    if (!run_) return;
+    run_->request_stop();
+    show_run();
+}
+
+void RunCommands::on_rerun_failed() {
+    if (run_) return;
+    const std::vector<size_t> rows = rows_to_run_again(ctx_.jobs.records());
+    if (rows.empty()) return;
+    QString text = QStringLiteral(
+                       "결과가 '실패' 또는 '확인 필요'인 %1건만 다시 실행할까요? "
+                       "나머지 행과 그 결과는 그대로 둡니다.")
+                       .arg(rows.size());
+    if (const size_t interrupted = interrupted_rows(ctx_.jobs.records()))
+        text += QStringLiteral(
+                    "\n\n그중 %1건은 지난 실행이 중단된 행입니다. 포털에서 이미 "
+                    "완료되었는지 먼저 확인하세요.")
+                    .arg(interrupted);
+    if (!ctx_.feedback.prompts().question(QStringLiteral("실패 행 다시 실행"), text)) return;
+    // The run numbers its rows from 1 in its log lines: the table's numbers say which is which.
+    std::string numbers;
+    for (const size_t row : rows)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(row + 1);
+    ctx_.feedback.log("실패 행 다시 실행 (" + std::to_string(rows.size()) + "건): 표의 " + numbers +
+                      "행");
+    ctx_.feedback.unless_refused([&] { start_run(rows, false); });
+}
+
+void RunCommands::on_open_run_folder() {
+    std::optional<std::filesystem::path> folder;
+    try {
+        folder = storage::newest_run_folder(runs_root());
+    } catch (const std::exception& e) {
+        ctx_.feedback.log("실행 기록 폴더를 찾지 못함: " + std::string(e.what()));
+    }
+    const QString title = QStringLiteral("실행 기록 폴더");
+    if (!folder) {
+        ctx_.feedback.prompts().warning(title,
+                                        QStringLiteral("아직 실행 기록이 없습니다. 스타트를 누르면 "
+                                                       "실행마다 기록 폴더가 만들어집니다."));
+        return;
+    }
+    const QString path = QString::fromStdString(path_text(*folder));
+    // Where no file manager answers, the log still says where the folder is.
+    ctx_.feedback.log("실행 기록 폴더: " + path_text(*folder));
+    if (!ctx_.feedback.prompts().open_folder(path))
+        ctx_.feedback.prompts().warning(
+            title, QStringLiteral("파일 관리자를 열 수 없습니다. 폴더: ") + path);
+}
+
+void RunCommands::offer_unfinished_run() {
+    // A run started before the question came (the window painted late) has a journal without an
+    // end of its own: it is no crashed run, and the last one waits for the next start.
+    if (ran_since_start_) return;
+    std::optional<storage::UnfinishedRun> unfinished;
+    try {
+        unfinished = storage::find_unfinished_run(runs_root());
+    } catch (const std::exception& e) {
+        ctx_.feedback.log("지난 실행 기록을 읽지 못함: " + std::string(e.what()));
+        return;
+    }
+    if (!unfinished) return;
+    const std::string folder = path_text(unfinished->folder);
+    const QString text = QStringLiteral(
+                             "지난 실행이 끝나지 않았습니다 (%1건 중 %2건 처리). "
+                             "작업 목록과 결과를 불러올까요?")
+                             .arg(unfinished->run_rows)
+                             .arg(unfinished->rows_done);
+    if (ctx_.feedback.prompts().question(QStringLiteral("지난 실행"), text)) {
+        ctx_.job_list.destroy_editor();
+        ctx_.job_list.change_job_list([&] {
+            std::vector<JobRecord> rows;
+            for (const JobRecord& row : unfinished->table)
+                rows.push_back(ctx_.job_list.normalize_job(row));
+            return JobListChange{std::move(rows), JobListRows::replaced,
+                                 "지난 실행의 작업 목록과 결과를 불러옴: " + folder};
+        });
+    }
+    // Answered either way: the question is not asked again for this run.
+    try {
+        storage::mark_run_seen(unfinished->folder);
+    } catch (const std::exception& e) {
+        ctx_.feedback.log("지난 실행에 대한 답을 기록하지 못함 (다음 시작 때 다시 묻습니다): " +
+                          std::string(e.what()));
+    }
+}
+
+bool RunCommands::confirm_ending_run() {
+    if (!run_) return true;
+    return ctx_.feedback.prompts().question(
+        QStringLiteral("작업 진행 중"),
+        QStringLiteral("작업이 진행 중입니다. 중지하고 종료할까요?"));
+}
+
+void RunCommands::abort_run() {
+    if (!run_) return;
+    run_->request_abort();
+    QTimer::singleShot(kAbortGrace, &ctx_.run_panel, [automation = &ctx_.automation, run = run_] {
+        if (!run->has_ended()) automation->kill_browser_now();
+    });
+    show_run();
+}
+
+void RunCommands::on_run_ended(const Run& run) {
+    if (!ctx_.closing()) ctx_.run_panel.show_ended(run.end(), run.rows_reported(), run.rows());
+    run_ = nullptr;
+}
+
+void RunCommands::show_run() {
+    ctx_.settings_panel.set_run_exclusive_enabled(!run_);
+    ctx_.job_list_panel.set_list_loading_enabled(!run_);
+    const bool may_rerun = !run_ && !ctx_.closing();
+    // Looked for once per change of the list, not at every tick of the pump.
+    if (may_rerun && !any_row_to_run_again_)
+        any_row_to_run_again_ = any_row_to_run_again(ctx_.jobs.records());
+    ctx_.run_panel.set_rerun_enabled(may_rerun && *any_row_to_run_again_);
+    ctx_.job_list_panel.table()->show_working_row(run_ ? run_->working_row() : std::nullopt);
+    if (!run_ || ctx_.closing()) return;
+    ctx_.run_panel.show_run(run_->state(), run_->progress());
+}
+
+void RunCommands::start_run(const std::vector<size_t>& rows, bool fresh) {
+    ctx_.job_list.destroy_editor();
+    // Nothing changes until the run's record exists.
+    std::vector<JobRecord> table = table_for_run(fresh);
+    std::vector<Run::TableRow> run_rows;
+    for (const size_t position : rows) run_rows.push_back({position, ctx_.jobs.id_at(position)});
+    ConfigRecord config = ctx_.settings.get_config();
+    std::shared_ptr<Run> run;
+    try {
+        run = std::make_shared<Run>(runs_root(), std::move(config), table, std::move(run_rows),
+                                    ctx_.results, ctx_.run_log);
+    } catch (const std::exception& e) {
+        throw Refusal(Refusal::Kind::error, "실행 기록 오류",
+                      std::string("실행 기록을 만들 수 없습니다: ") + e.what() +
+                          "\n작업을 시작하지 않았습니다.");
+    }
+
+    ran_since_start_ = true;
+    ctx_.jobs.update_all(std::move(table));
+    ctx_.job_list.refresh_jobs_tree();
+    ctx_.feedback.log("실행 기록: " + path_text(run->folder()));
+    ctx_.run_async([automation = &ctx_.automation, run] { run->execute(*automation); });
+    run_ = std::move(run);
+    show_run();
+}
+
+std::vector<JobRecord> RunCommands::table_for_run(bool fresh) const {
+    std::vector<JobRecord> table;
+    table.reserve(ctx_.jobs.size());
+    for (size_t i = 0; i < ctx_.jobs.size(); ++i) {
+        JobRecord row = ctx_.job_list.normalize_job(ctx_.jobs[i]);
+        if (fresh) row["result_msg"] = "";
+        table.push_back(std::move(row));
+    }
+    return table;
+}
+
+void RunCommands::cut_short() {
+    if (run_) run_->request_abort();
+}
+
+std::shared_ptr<Run> RunCommands::ended_run() const {
+    return run_ && run_->has_ended() ? run_ : nullptr;
+}
+
+void RunCommands::append_log(const std::string& lines) {
+    if (run_) run_->append_log(lines);
+}
+
+}  // namespace tavno

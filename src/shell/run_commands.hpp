@@ -1,0 +1,105 @@
+#pragma once
+// The run's commands: Start, the run band's stop, failed rows again and the records folder, the
+// question about a run a crash left without an end, and the run as the window shows it. The run
+// itself goes to the worker; the window only starts it, reads it at every pump and asks it to end,
+// never waiting on it.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/run.hpp"
+#include "shell/command_context.hpp"
+
+namespace tavno {
+
+class JobList;
+class JobListCommands;
+class JobListPanel;
+class JobResultQueue;
+class RunPanel;
+class SettingsCommands;
+class SettingsPanel;
+class TavnoAutomation;
+
+class RunCommands {
+  public:
+    // What the run's commands need of the window.
+    struct Context {
+        JobList& jobs;
+        // The editor closed, rows normalized and the table rebuilt as the job list's commands do.
+        JobListCommands& job_list;
+        // The settings record a run takes.
+        SettingsCommands& settings;
+        CommandFeedback feedback;
+        TavnoAutomation& automation;
+        std::function<void(std::function<void()>)> run_async;
+        // Where a run's results go on their way to the table.
+        std::shared_ptr<JobResultQueue> results;
+        // A log line from any thread, as the worker writes them.
+        Run::Log run_log;
+        // The bands a run locks and shows itself in.
+        SettingsPanel& settings_panel;
+        JobListPanel& job_list_panel;
+        RunPanel& run_panel;
+        // Whether the window is closing: the band then shows the closing, not the run.
+        std::function<bool()> closing;
+    };
+
+    // How long a run cut short may take to reach its next step boundary before its browser is
+    // killed. A step that answers does so well within it; the window is gone within 5 s either
+    // way.
+    static constexpr std::chrono::milliseconds kAbortGrace{3000};
+
+    explicit RunCommands(Context context);
+
+    // Every row of the list, as one fresh run.
+    void on_start();
+    void on_stop();
+    void on_rerun_failed();
+    void on_open_run_folder();
+    // At start, once the window has been painted: a run the program never saw end is offered
+    // back, unless this start has begun a run already.
+    void offer_unfinished_run();
+
+    // Asks before a command ends a run that has not ended; true when there is none or on yes.
+    bool confirm_ending_run();
+    // Cuts the run at its next step boundary; when it has not ended after the grace (a page
+    // that never answers), its browser is killed so that its pending call fails at once.
+    void abort_run();
+    // The same without the kill: the window closing keeps its own watch on the browser.
+    void cut_short();
+
+    // The pump's side. The run the worker has ended, if it has; read before the queues are
+    // emptied, so that whatever it put on them shows before its end.
+    std::shared_ptr<Run> ended_run() const;
+    // Log lines as the log pane shows them, into the run's log file.
+    void append_log(const std::string& lines);
+    // The ended run leaves the window, and the band says how it ended.
+    void on_run_ended(const Run& run);
+    // The band and the commands a run locks, as the run stands.
+    void show_run();
+    // The job list changed: whether any row may run again is looked for anew.
+    void list_changed() { any_row_to_run_again_.reset(); }
+
+  private:
+    // A run takes the rows at these positions, in order; `fresh` clears every row's result
+    // first, as Start does. Refuses when the run's record cannot be created: a run that a crash
+    // could leave unaccounted for does not start.
+    void start_run(const std::vector<size_t>& rows, bool fresh);
+    // The table as a run finds it: every row normalized, its result cleared when `fresh`.
+    std::vector<JobRecord> table_for_run(bool fresh) const;
+
+    Context ctx_;
+    // The run queued or going on; null when none is.
+    std::shared_ptr<Run> run_;
+    // Whether this start has begun a run of its own.
+    bool ran_since_start_ = false;
+    // Whether any row's result asks for it to run again; unknown since the list last changed.
+    std::optional<bool> any_row_to_run_again_;
+};
+
+}  // namespace tavno
