@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a name in src/ breaks the naming style of .clang-tidy, and lists each finding once.
 # Needs the dev build's compile commands and generated files: run it after
-# `cmake --build --preset dev` (./test does). platform_windows.cpp builds only for Windows and is
-# left out here; ./cross-check compiles it.
+# `cmake --build --preset dev` (./test does). platform_windows.cpp builds only for Windows: it is
+# read with the MinGW-w64 headers of the cross check instead.
 # Arguments: folders or files under src/ to check instead of all of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,14 +13,19 @@ if [ ! -f "$commands" ]; then
     exit 1
 fi
 
-mapfile -t files < <(git ls-files -- "${@:-src}" | grep '^src/.*\.cpp$' |
-                     grep -v '^src/browser/platform_windows\.cpp$')
+windows_only=src/browser/platform_windows.cpp
+mapfile -t files < <(git ls-files -- "${@:-src}" | grep '^src/.*\.cpp$')
 if [ ${#files[@]} -eq 0 ]; then
     echo "check-naming: no C++ files under src/ in: $*" >&2
     exit 1
 fi
+mingw_cxx=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++ 2>/dev/null | tail -n 1)
 missing=()
 for f in "${files[@]}"; do
+    if [ "$f" = "$windows_only" ]; then
+        [ -n "$mingw_cxx" ] || missing+=("$f (needs g++-mingw-w64-x86-64-posix)")
+        continue
+    fi
     grep -qF "\"file\": \"$root/$f\"" "$commands" || missing+=("$f")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -34,8 +39,14 @@ trap 'rm -rf "$logs"' EXIT
 # One clang-tidy per file, two at a time; each writes its diagnostics and its exit status.
 printf '%s\n' "${files[@]}" | xargs -P2 -I{} sh -c '
     log="$1/$(printf %s "$2" | tr / _).log"
-    clang-tidy --quiet -p build/dev "$2" >"$log" 2>&1 && echo 0 >"$log.rc" || echo $? >"$log.rc"
-' check-naming "$logs" {}
+    if [ "$2" = "$3" ]; then
+        set -- "$2" -- -std=c++20 --target=x86_64-w64-mingw32 -Isrc \
+            -isystem "$4" -isystem "$4/x86_64-w64-mingw32"
+    else
+        set -- -p build/dev "$2"
+    fi
+    clang-tidy --quiet "$@" >"$log" 2>&1 && echo 0 >"$log.rc" || echo $? >"$log.rc"
+' check-naming "$logs" {} "$windows_only" "$mingw_cxx"
 
 # A header's findings show once for every file that includes it: keep each once.
 findings=$(cat "$logs"/*.log | grep -E '^([^ :]+:[0-9]+:[0-9]+: )?(error|warning):' |
