@@ -50,7 +50,7 @@ printf '%s\n' "${files[@]}" | xargs -P2 -I{} sh -c '
 
 # A header's findings show once for every file that includes it: keep each once.
 findings=$(cat "$logs"/*.log | grep -E '^([^ :]+:[0-9]+:[0-9]+: )?(error|warning):' |
-           sed "s|^$root/||" | sort -u || true)
+           sed "s|^$root/||" | sort -t: -k1,1 -k2,2n -k3,3n -u || true)
 failed=$(grep -Lx 0 "$logs"/*.rc || true)
 if [ -n "$findings" ]; then
     echo "check-naming: names that break the style of .clang-tidy:" >&2
