@@ -186,7 +186,7 @@ void Driver::stop() {
 }
 
 void use_browsers_folder_unless_set(const fs::path& folder) {
-    detail::platform::set_env_unless_set(BROWSERS_PATH_ENV, folder);
+    detail::platform::set_env_unless_set(kBrowsersPathEnv, folder);
 }
 
 }  // namespace tavno::cdp

@@ -99,7 +99,7 @@ struct PageState : std::enable_shared_from_this<PageState> {
 
     // The document's page object, fetched (with the locator's function) when not kept.
     std::string document_handle(Clock::time_point deadline);
-    // The locator's page function (scripts::locate), fetched (with the document) when not kept.
+    // The locator's page function (scripts::kLocate), fetched (with the document) when not kept.
     std::string locate_handle(Clock::time_point deadline);
     // Forgets both, for a document that is gone.
     void forget_document();

@@ -71,7 +71,7 @@ class Resolution {
         return r["result"];
     }
 
-    // Resolves the steps and runs `op` (see scripts::locate) on what they match, in one call to
+    // Resolves the steps and runs `op` (see scripts::kLocate) on what they match, in one call to
     // the page after the lookups of any role steps.
     Json run(const std::vector<LocatorStep>& steps, const std::string& op, const Json& arg,
              bool by_value) {
@@ -90,7 +90,7 @@ class Resolution {
     Json run_from_document(const std::vector<LocatorStep>& steps, const std::string& op,
                            const Json& arg, bool by_value) {
         const auto last_role = std::find_if(steps.rbegin(), steps.rend(), [](const LocatorStep& s) {
-            return s.kind == LocatorStep::Kind::Role;
+            return s.kind == LocatorStep::Kind::role;
         });
         const auto tail_begin = last_role.base();
         Json args = Json::array({{{"value", nullptr}}});
@@ -103,7 +103,7 @@ class Resolution {
             if (!before.empty()) {
                 // Narrowed to one element, the scope comes back as that element (or null), which
                 // saves listing an array's members.
-                const bool single = before.back().kind == LocatorStep::Kind::Nth;
+                const bool single = before.back().kind == LocatorStep::Kind::nth;
                 scope = single ? Scope::element : Scope::elements;
                 scope_object =
                     run_from_document(before, single ? "scope" : "elements", nullptr, false)
@@ -124,13 +124,13 @@ class Resolution {
 
     static Json step_json(const LocatorStep& s) {
         switch (s.kind) {
-            case LocatorStep::Kind::Selector:
+            case LocatorStep::Kind::selector:
                 return {{"k", "sel"}, {"s", s.text}};
-            case LocatorStep::Kind::Filter:
+            case LocatorStep::Kind::filter:
                 return {{"k", "filter"}, {"re", s.text}};
-            case LocatorStep::Kind::Nth:
+            case LocatorStep::Kind::nth:
                 return {{"k", "nth"}, {"n", s.index}};
-            case LocatorStep::Kind::Role:
+            case LocatorStep::Kind::role:
                 break;
         }
         return nullptr;
@@ -300,7 +300,7 @@ Locator Locator::with(LocatorStep step, const std::string& description_suffix) c
 }
 
 Locator Locator::locator(const std::string& selector) const {
-    return with({LocatorStep::Kind::Selector, selector, std::nullopt, 0},
+    return with({LocatorStep::Kind::selector, selector, std::nullopt, 0},
                 ".locator(" + nlohmann::json(selector).dump() + ")");
 }
 
@@ -308,20 +308,20 @@ Locator Locator::get_by_role(const std::string& role,
                              const std::optional<std::string>& name) const {
     std::string d = ".get_by_role(" + nlohmann::json(role).dump();
     if (name) d += ", name=" + nlohmann::json(*name).dump();
-    return with({LocatorStep::Kind::Role, role, name, 0}, d + ")");
+    return with({LocatorStep::Kind::role, role, name, 0}, d + ")");
 }
 
 Locator Locator::filter_has_text(const std::string& ecmascript_regex) const {
-    return with({LocatorStep::Kind::Filter, ecmascript_regex, std::nullopt, 0},
+    return with({LocatorStep::Kind::filter, ecmascript_regex, std::nullopt, 0},
                 ".filter_has_text(" + nlohmann::json(ecmascript_regex).dump() + ")");
 }
 
 Locator Locator::first() const {
-    return with({LocatorStep::Kind::Nth, "", std::nullopt, 0}, ".first()");
+    return with({LocatorStep::Kind::nth, "", std::nullopt, 0}, ".first()");
 }
 
 Locator Locator::nth(int index) const {
-    return with({LocatorStep::Kind::Nth, "", std::nullopt, index},
+    return with({LocatorStep::Kind::nth, "", std::nullopt, index},
                 ".nth(" + std::to_string(index) + ")");
 }
 

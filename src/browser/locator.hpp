@@ -14,11 +14,11 @@ namespace detail {
 struct PageState;
 
 struct LocatorStep {
-    enum class Kind { Selector, Role, Filter, Nth };
+    enum class Kind { selector, role, filter, nth };
     Kind kind;
     std::string text;                 // selector, role, or regular expression
-    std::optional<std::string> name;  // accessible name (Role)
-    int index = 0;                    // Nth
+    std::optional<std::string> name;  // accessible name (role)
+    int index = 0;                    // nth
 };
 }  // namespace detail
 

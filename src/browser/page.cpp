@@ -112,7 +112,7 @@ void PageState::fetch_document_objects(Clock::time_point deadline) {
     };
     const std::uint64_t forgotten = documents_forgotten;
     const std::vector<Json> replies =
-        call_all({evaluate("document"), evaluate("(" + scripts::locate + ")")}, deadline);
+        call_all({evaluate("document"), evaluate("(" + scripts::kLocate + ")")}, deadline);
     for (const Json& reply : replies)
         if (auto d = reply.find("exceptionDetails"); d != reply.end())
             throw EvaluationError(exception_text(*d));
@@ -334,14 +334,14 @@ void Page::once_dialog(std::function<void(Dialog&)> listener) {
 }
 
 Locator Page::locator(const std::string& selector) const {
-    return Locator(s_, {{detail::LocatorStep::Kind::Selector, selector, std::nullopt, 0}},
+    return Locator(s_, {{detail::LocatorStep::Kind::selector, selector, std::nullopt, 0}},
                    "locator(" + nlohmann::json(selector).dump() + ")");
 }
 
 Locator Page::get_by_role(const std::string& role, const std::optional<std::string>& name) const {
     std::string d = "get_by_role(" + nlohmann::json(role).dump();
     if (name) d += ", name=" + nlohmann::json(*name).dump();
-    return Locator(s_, {{detail::LocatorStep::Kind::Role, role, name, 0}}, d + ")");
+    return Locator(s_, {{detail::LocatorStep::Kind::role, role, name, 0}}, d + ")");
 }
 
 nlohmann::ordered_json Page::evaluate(const std::string& script,

@@ -48,13 +48,13 @@ std::string Page::screenshot_full_page(std::optional<int> timeout_ms) {
 
 std::string Page::content(std::optional<int> timeout_ms) {
     const int ms = timeout_ms.value_or(s_->default_timeout_ms);
-    static const char* const kDocumentHtml = R"JS(() => {
+    static const char* const document_html = R"JS(() => {
         const doctype = document.doctype ? new XMLSerializer().serializeToString(document.doctype) : "";
         const root = document.documentElement ? document.documentElement.outerHTML : "";
         return doctype ? doctype + "\n" + root : root;
     })JS";
     try {
-        const auto html = s_->evaluate(kDocumentHtml, nullptr, detail::deadline_in(ms));
+        const auto html = s_->evaluate(document_html, nullptr, detail::deadline_in(ms));
         return html.is_string() ? html.get<std::string>() : std::string();
     } catch (const TimeoutError&) {
         throw TimeoutError("page.content: Timeout " + std::to_string(ms) + "ms exceeded");

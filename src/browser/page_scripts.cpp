@@ -6,7 +6,7 @@ namespace tavno::cdp::detail::scripts {
 
 namespace {
 
-const char* const helpers = R"JS(
+const char* const kHelpers = R"JS(
   const fold = (s) => String(s ?? '').replace(/\s+/g, ' ').trim();
   const sortUnique = (els) => {
     const u = Array.from(new Set(els));
@@ -27,7 +27,7 @@ const char* const helpers = R"JS(
   };
 )JS";
 
-const char* const resolver = R"JS(
+const char* const kResolver = R"JS(
   const skip = new Set(['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE']);
   const textCache = new Map();
   const elementText = (el) => {
@@ -164,7 +164,7 @@ const char* const resolver = R"JS(
 )JS";
 
 // The operations on the one element a locator found; `set` holds what it found.
-const char* const operations = R"JS(
+const char* const kOperations = R"JS(
   if (set.length !== 1) return { count: set.length };
   const el = set[0];
   const done = (o) => Object.assign({ count: 1 }, o);
@@ -304,9 +304,9 @@ const char* const operations = R"JS(
 
 // The elements of a role step come in as arguments with their accessible names; those whose name
 // does not contain the role's name are dropped before the steps after it run.
-const std::string locate = std::string("async function (role, steps, op, arg, ...roleElements) {") +
-                           helpers + resolver +
-                           R"JS(
+const std::string kLocate =
+    std::string("async function (role, steps, op, arg, ...roleElements) {") + kHelpers + kResolver +
+    R"JS(
   let scope = this;
   if (role) {
     const q = fold(role.name ?? '').toLowerCase();
@@ -317,6 +317,7 @@ const std::string locate = std::string("async function (role, steps, op, arg, ..
   if (op === 'elements') return set;
   if (op === 'scope') return set.length === 1 ? set[0] : null;
   if (op === 'count') return set.length;
-)JS" + operations + "}";
+)JS" +
+    kOperations + "}";
 
 }  // namespace tavno::cdp::detail::scripts

@@ -14,6 +14,6 @@ namespace tavno::cdp::detail::scripts {
 // matching element, null when there is not exactly one; "count" -> their number;
 // else the action ("click", "fill", …) on the single element -> {count, ok, reason, …}.
 // Async: an action may wait for a frame.
-extern const std::string locate;
+extern const std::string kLocate;
 
 }  // namespace tavno::cdp::detail::scripts

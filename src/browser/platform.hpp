@@ -19,7 +19,7 @@ namespace tavno::cdp::detail::platform {
 
 // One end of the pipe to the browser: a file descriptor on POSIX, a HANDLE on Windows.
 using PipeEnd = std::intptr_t;
-inline constexpr PipeEnd NO_PIPE = -1;
+inline constexpr PipeEnd kNoPipe = -1;
 
 // Places where the browser of a channel is usually installed, in order of preference.
 // channel: "chrome", "msedge" or none (our own Chromium: the builds folder named by
@@ -40,8 +40,8 @@ struct NativeProcess;
 
 struct Process {
     int pid = -1;
-    PipeEnd to_browser = NO_PIPE;    // we write commands here
-    PipeEnd from_browser = NO_PIPE;  // we read replies here
+    PipeEnd to_browser = kNoPipe;    // we write commands here
+    PipeEnd from_browser = kNoPipe;  // we read replies here
     std::shared_ptr<NativeProcess> native;
 };
 

@@ -36,10 +36,10 @@ std::string env_or_empty(const char* name) {
 
 // The layouts that Chromium snapshots unpack to.
 #if defined(__APPLE__)
-const std::vector<fs::path> BUILD_LAYOUTS = {"chrome-mac/Chromium.app/Contents/MacOS/Chromium",
+const std::vector<fs::path> kBuildLayouts = {"chrome-mac/Chromium.app/Contents/MacOS/Chromium",
                                              "Chromium.app/Contents/MacOS/Chromium"};
 #else
-const std::vector<fs::path> BUILD_LAYOUTS = {"chrome-linux/chrome", "chrome-linux64/chrome",
+const std::vector<fs::path> kBuildLayouts = {"chrome-linux/chrome", "chrome-linux64/chrome",
                                              "chrome"};
 #endif
 
@@ -59,7 +59,7 @@ std::vector<fs::path> executable_candidates(const std::optional<std::string>& ch
         add_app("Microsoft Edge.app/Contents/MacOS/Microsoft Edge");
     } else if (!channel) {
         if (auto d = env_or_empty("CDP_BROWSERS_PATH"); !d.empty())
-            add_builds_folder(out, d, BUILD_LAYOUTS);
+            add_builds_folder(out, d, kBuildLayouts);
         add_app("Chromium.app/Contents/MacOS/Chromium");
     }
 #else
@@ -69,7 +69,7 @@ std::vector<fs::path> executable_candidates(const std::optional<std::string>& ch
         out = {"/opt/microsoft/msedge/msedge"};
     } else if (!channel) {
         if (auto d = env_or_empty("CDP_BROWSERS_PATH"); !d.empty())
-            add_builds_folder(out, d, BUILD_LAYOUTS);
+            add_builds_folder(out, d, kBuildLayouts);
         // The real binaries: /usr/bin/chromium on Debian is a shell wrapper that adds flags.
         out.push_back("/usr/lib/chromium/chromium");
         out.push_back("/usr/lib/chromium-browser/chromium-browser");

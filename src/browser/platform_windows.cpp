@@ -145,7 +145,7 @@ std::vector<fs::path> app_paths(const wchar_t* program) {
     return out;
 }
 
-const std::vector<fs::path> BUILD_LAYOUTS = {"chrome-win/chrome.exe", "chrome-win64/chrome.exe",
+const std::vector<fs::path> kBuildLayouts = {"chrome-win/chrome.exe", "chrome-win64/chrome.exe",
                                              "chrome.exe"};
 
 // The TOKEN_USER record of this process; its User.Sid names the current user.
@@ -269,7 +269,7 @@ std::vector<fs::path> executable_candidates(const std::optional<std::string>& ch
         for (auto& p : app_paths(L"msedge.exe")) out.push_back(std::move(p));
     } else if (!channel) {
         if (auto builds = env_path(L"CDP_BROWSERS_PATH"))
-            add_builds_folder(out, *builds, BUILD_LAYOUTS);
+            add_builds_folder(out, *builds, kBuildLayouts);
         if (local) out.push_back(*local / L"Chromium\\Application\\chrome.exe");
     }
     return out;
@@ -477,11 +477,11 @@ long receive(PipeEnd end, char* buffer, std::size_t size) {
 // closes, which is why the browser is always ended before its connection is shut down; the
 // cancellation covers a read that some other path leaves waiting.
 void shutdown_fd(PipeEnd end) {
-    if (end != NO_PIPE) ::CancelIoEx(as_handle(end), nullptr);
+    if (end != kNoPipe) ::CancelIoEx(as_handle(end), nullptr);
 }
 
 void close_fd(PipeEnd end) {
-    if (end != NO_PIPE) ::CloseHandle(as_handle(end));
+    if (end != kNoPipe) ::CloseHandle(as_handle(end));
 }
 
 }  // namespace tavno::cdp::detail::platform

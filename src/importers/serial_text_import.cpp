@@ -56,9 +56,9 @@ std::string read_file_bytes(const std::string& path) {
 // Taken a block of whole lines at a time (no serial spans a line break), so that a file of
 // millions of serials is refused before it has built millions of strings.
 void add_serials(SerialList& serials, std::string_view text, const std::string& path) {
-    constexpr size_t kBlockBytes = 1 << 16;
+    constexpr size_t block_bytes = 1 << 16;
     while (!text.empty()) {
-        const size_t line_end = text.find('\n', std::min(kBlockBytes, text.size() - 1));
+        const size_t line_end = text.find('\n', std::min(block_bytes, text.size() - 1));
         const size_t block = line_end == std::string_view::npos ? text.size() : line_end + 1;
         serials.add_from_text(text.substr(0, block));
         text.remove_prefix(block);

@@ -9,11 +9,11 @@
 namespace tavno {
 
 std::string default_login_url() {
-    return "https://" + std::string(PORTAL_HOST) + "/app/login.php?prev=%2Fapp%2F";
+    return "https://" + std::string(kPortalHost) + "/app/login.php?prev=%2Fapp%2F";
 }
 
 std::string default_call_list_url() {
-    return "https://" + std::string(PORTAL_HOST) + "/app/call_list_my.php";
+    return "https://" + std::string(kPortalHost) + "/app/call_list_my.php";
 }
 
 const ConfigRecord& DEFAULT_CONFIG() {

@@ -13,7 +13,7 @@ namespace tavno {
 using ConfigRecord = nlohmann::ordered_json;
 
 // The portal's host, shared by both default addresses.
-inline constexpr std::string_view PORTAL_HOST = "portal.tavno.example";
+inline constexpr std::string_view kPortalHost = "portal.tavno.example";
 
 std::string default_login_url();
 std::string default_call_list_url();

@@ -98,7 +98,7 @@ std::string resolve_visit_type(const nlohmann::ordered_json& value,
                                const nlohmann::ordered_json& vis_obj) {
     std::string visit_type = trimmed(value_text(value));
     if (find_visit_type_preset(visit_type)) return visit_type;
-    if (trimmed(value_text(vis_obj)) == PREVENTIVE_CHECK) return std::string(PREVENTIVE_CHECK);
+    if (trimmed(value_text(vis_obj)) == kPreventiveCheck) return std::string(kPreventiveCheck);
     return std::string(METER_CHECK);
 }
 

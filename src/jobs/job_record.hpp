@@ -47,7 +47,7 @@ bool is_readonly_job_key(std::string_view key);
 const JobRecord& AUTO_JOB_DEFAULTS();
 
 inline constexpr std::string_view METER_CHECK = "미터확인";
-inline constexpr std::string_view PREVENTIVE_CHECK = "예방점검";
+inline constexpr std::string_view kPreventiveCheck = "예방점검";
 
 struct VisitTypePreset {
     std::string_view visit_type;
@@ -61,7 +61,7 @@ struct VisitTypePreset {
 // "미터확인" comes first and is the fallback for any other visit type.
 inline constexpr std::array<VisitTypePreset, 2> VISIT_TYPE_PRESETS{{
     {METER_CHECK, "기타", "비서비스", "미터확인", "RAE020", "미터 확인"},
-    {PREVENTIVE_CHECK, "서비스", "계획방문", "예방점검", "RAS005", "예방점검"},
+    {kPreventiveCheck, "서비스", "계획방문", "예방점검", "RAS005", "예방점검"},
 }};
 
 // The preset of a visit type, or nullptr when it is not a key.

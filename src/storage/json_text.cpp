@@ -11,12 +11,12 @@ namespace tavno::storage {
 namespace {
 
 #ifdef _WIN32
-constexpr std::string_view LINE_ENDING = "\r\n";
+constexpr std::string_view kLineEnding = "\r\n";
 #else
-constexpr std::string_view LINE_ENDING = "\n";
+constexpr std::string_view kLineEnding = "\n";
 #endif
 
-constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 bool is_utf8(std::string_view text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -89,7 +89,7 @@ std::string json_text(const nlohmann::ordered_json& value) {
     std::string text;
     for (char c : value.dump(2, ' ', false)) {
         if (c == '\n')
-            text += LINE_ENDING;
+            text += kLineEnding;
         else
             text += c;
     }
@@ -97,7 +97,7 @@ std::string json_text(const nlohmann::ordered_json& value) {
 }
 
 nlohmann::ordered_json parse_json_text(std::string_view text) {
-    if (text.starts_with(UTF8_BOM))
+    if (text.starts_with(kUtf8Bom))
         throw std::runtime_error(
             "JSON 형식이 아닙니다: 파일이 바이트 순서 표시(BOM)로 시작합니다. BOM 없는 UTF-8로 "
             "저장된 파일만 읽을 수 있습니다.");

@@ -77,7 +77,7 @@ KeychainCredentialStore::KeychainCredentialStore(std::chrono::milliseconds reply
     : reply_timeout_(reply_timeout) {}
 
 void KeychainCredentialStore::store(const std::string& account, const std::string& secret) {
-    auto* job = new QKeychain::WritePasswordJob(qt_text(SERVICE));
+    auto* job = new QKeychain::WritePasswordJob(qt_text(kService));
     job->setKey(QString::fromStdString(account));
     job->setTextData(QString::fromStdString(secret));
     const Reply reply = run(job, reply_timeout_);
@@ -85,7 +85,7 @@ void KeychainCredentialStore::store(const std::string& account, const std::strin
 }
 
 std::optional<std::string> KeychainCredentialStore::lookup(const std::string& account) {
-    auto* job = new QKeychain::ReadPasswordJob(qt_text(SERVICE));
+    auto* job = new QKeychain::ReadPasswordJob(qt_text(kService));
     job->setKey(QString::fromStdString(account));
     const Reply reply = run(job, reply_timeout_);
     if (reply.error == QKeychain::EntryNotFound) return std::nullopt;
@@ -94,7 +94,7 @@ std::optional<std::string> KeychainCredentialStore::lookup(const std::string& ac
 }
 
 void KeychainCredentialStore::remove(const std::string& account) {
-    auto* job = new QKeychain::DeletePasswordJob(qt_text(SERVICE));
+    auto* job = new QKeychain::DeletePasswordJob(qt_text(kService));
     job->setKey(QString::fromStdString(account));
     const Reply reply = run(job, reply_timeout_);
     if (reply.error != QKeychain::NoError && reply.error != QKeychain::EntryNotFound)

@@ -14,13 +14,13 @@ namespace tavno::storage {
 // with a Qt event loop (the GUI thread) once a QCoreApplication exists.
 class KeychainCredentialStore final : public CredentialStore {
   public:
-    static constexpr std::string_view SERVICE = "tavno-automation";
+    static constexpr std::string_view kService = "tavno-automation";
     // Long enough for the user to answer the store's own unlock prompt; QtKeychain has no
     // limit of its own, and a store that can show no prompt may never answer.
-    static constexpr std::chrono::milliseconds DEFAULT_REPLY_TIMEOUT{30'000};
+    static constexpr std::chrono::milliseconds kDefaultReplyTimeout{30'000};
 
     explicit KeychainCredentialStore(
-        std::chrono::milliseconds reply_timeout = DEFAULT_REPLY_TIMEOUT);
+        std::chrono::milliseconds reply_timeout = kDefaultReplyTimeout);
 
     void store(const std::string& account, const std::string& secret) override;
     std::optional<std::string> lookup(const std::string& account) override;

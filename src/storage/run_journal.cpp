@@ -106,13 +106,13 @@ bool all_digits(std::string_view text) {
 }
 
 std::optional<RunName> parse_run_name(std::string_view name) {
-    constexpr std::size_t kStampLength = 15;
-    if (name.size() < kStampLength || !all_digits(name.substr(0, 8)) || name[8] != '-' ||
+    constexpr std::size_t stamp_length = 15;
+    if (name.size() < stamp_length || !all_digits(name.substr(0, 8)) || name[8] != '-' ||
         !all_digits(name.substr(9, 6)))
         return std::nullopt;
-    RunName run{std::string(name.substr(0, kStampLength))};
-    if (name.size() == kStampLength) return run;
-    const std::string_view suffix = name.substr(kStampLength);
+    RunName run{std::string(name.substr(0, stamp_length))};
+    if (name.size() == stamp_length) return run;
+    const std::string_view suffix = name.substr(stamp_length);
     if (suffix.size() > 4 || suffix[0] != '-' || !all_digits(suffix.substr(1))) return std::nullopt;
     std::from_chars(suffix.data() + 1, suffix.data() + suffix.size(), run.sequence);
     return run;

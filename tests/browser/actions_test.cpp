@@ -106,12 +106,12 @@ TEST(Actions, SelectOptionByLabelOrValueFiresInputThenChange) {
 
 TEST(Actions, SelectOptionTakesTheLabelBeforeAValueAndWaitsOnceForNeither) {
     // One option's value is another option's label.
-    const char* const kCrossed = R"HTML(<!doctype html><body><select id="s">
+    const char* const crossed = R"HTML(<!doctype html><body><select id="s">
 <option value="기타">01. 서비스</option><option value="v2">기타</option><option value="v3">03</option>
 </select></body>)HTML";
     Tab t = new_tab();
     Page& page = *t.page;
-    page.goto_url(data_url(kCrossed));
+    page.goto_url(data_url(crossed));
     const struct {
         const char* text;
         OptionMatch match;

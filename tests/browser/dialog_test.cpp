@@ -16,7 +16,7 @@ std::string result(Page& page) {
     return r.get<std::string>();
 }
 
-enum class Listen { Persistent, OneShot, None };
+enum class Listen { persistent, one_shot, none };
 
 struct Case {
     std::string kind;
@@ -27,18 +27,18 @@ struct Case {
 
 TEST(Dialogs, TableOfKindsAndListeners) {
     const std::vector<Case> cases = {
-        {"alert", Listen::Persistent, "after-alert", "after-alert"},
-        {"confirm", Listen::Persistent, "true", "true"},
-        {"prompt", Listen::Persistent, "def", "def"},
-        {"alert", Listen::OneShot, "after-alert", "after-alert"},
-        {"confirm", Listen::OneShot, "true", "false"},  // the second goes unanswered: dismissed
-        {"prompt", Listen::OneShot, "def", "null"},
-        {"alert", Listen::None, "after-alert", "after-alert"},
-        {"confirm", Listen::None, "false", "false"},
-        {"prompt", Listen::None, "null", "null"},
+        {"alert", Listen::persistent, "after-alert", "after-alert"},
+        {"confirm", Listen::persistent, "true", "true"},
+        {"prompt", Listen::persistent, "def", "def"},
+        {"alert", Listen::one_shot, "after-alert", "after-alert"},
+        {"confirm", Listen::one_shot, "true", "false"},  // the second goes unanswered: dismissed
+        {"prompt", Listen::one_shot, "def", "null"},
+        {"alert", Listen::none, "after-alert", "after-alert"},
+        {"confirm", Listen::none, "false", "false"},
+        {"prompt", Listen::none, "null", "null"},
     };
     // One page per way of listening (a persistent listener cannot be taken off a page).
-    for (const Listen listen : {Listen::Persistent, Listen::OneShot, Listen::None}) {
+    for (const Listen listen : {Listen::persistent, Listen::one_shot, Listen::none}) {
         Tab t = new_tab();
         Page& page = *t.page;
         page.goto_url(data_url(kPage));
@@ -47,12 +47,12 @@ TEST(Dialogs, TableOfKindsAndListeners) {
             seen.push_back(d.type() + ":" + d.message());
             d.accept();
         };
-        if (listen == Listen::Persistent) page.on_dialog(listener);
+        if (listen == Listen::persistent) page.on_dialog(listener);
         for (const auto& c : cases) {
             if (c.listen != listen) continue;
             SCOPED_TRACE(c.kind + " / " + std::to_string(static_cast<int>(c.listen)));
             seen.clear();
-            if (listen == Listen::OneShot) page.once_dialog(listener);
+            if (listen == Listen::one_shot) page.once_dialog(listener);
 
             page.locator("#" + c.kind).click();
             EXPECT_EQ(result(page), c.expected_first);
@@ -61,8 +61,8 @@ TEST(Dialogs, TableOfKindsAndListeners) {
 
             const std::string expected_label =
                 c.kind + ":" + static_cast<char>(std::toupper(c.kind[0])) + "-msg";
-            const std::size_t calls = listen == Listen::Persistent ? 2
-                                      : listen == Listen::OneShot  ? 1
+            const std::size_t calls = listen == Listen::persistent ? 2
+                                      : listen == Listen::one_shot ? 1
                                                                    : 0;
             ASSERT_EQ(seen.size(), calls);
             for (const auto& label : seen) EXPECT_EQ(label, expected_label);

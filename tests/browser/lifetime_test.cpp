@@ -37,10 +37,10 @@ TEST(Lifetime, OwnBuildsFolderComesFirst) {
     fs::create_directories(builds / "chromium-1" / "chrome-linux");
     fs::create_symlink("/usr/lib/chromium/chromium",
                        builds / "chromium-1" / "chrome-linux" / "chrome");
-    ::setenv(std::string(BROWSERS_PATH_ENV).c_str(), builds.c_str(), 1);
+    ::setenv(std::string(kBrowsersPathEnv).c_str(), builds.c_str(), 1);
     EXPECT_EQ(Driver::find_executable(std::nullopt),
               builds / "chromium-1" / "chrome-linux" / "chrome");
-    ::unsetenv(std::string(BROWSERS_PATH_ENV).c_str());
+    ::unsetenv(std::string(kBrowsersPathEnv).c_str());
     EXPECT_EQ(Driver::find_executable(std::nullopt), fs::path("/usr/lib/chromium/chromium"));
 }
 

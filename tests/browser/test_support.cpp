@@ -47,7 +47,7 @@ class Environment : public ::testing::Environment {
     }
 };
 
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const kRegistered = ::testing::AddGlobalTestEnvironment(new Environment);
 
 }  // namespace
 

@@ -24,9 +24,9 @@ TEST(ConfigRecord, DefaultsShareOneHostAndKeepTheirOrder) {
                                               "login_password", "headless", "slow_mo_ms",
                                               "default_timeout_ms", "dry_run"}));
     EXPECT_EQ(config["login_url"],
-              "https://" + std::string(PORTAL_HOST) + "/app/login.php?prev=%2Fapp%2F");
+              "https://" + std::string(kPortalHost) + "/app/login.php?prev=%2Fapp%2F");
     EXPECT_EQ(config["call_list_url"],
-              "https://" + std::string(PORTAL_HOST) + "/app/call_list_my.php");
+              "https://" + std::string(kPortalHost) + "/app/call_list_my.php");
     EXPECT_EQ(SESSION_STATE_FILE, "tavno_cdp_storage_state.json");
 }
 
