@@ -10,7 +10,7 @@ namespace tavno::cdp {
 // Environment variable naming the folder of our own browser builds, and that folder's
 // usual name beside the program.
 inline constexpr std::string_view kBrowsersPathEnv = "CDP_BROWSERS_PATH";
-inline constexpr std::string_view BROWSERS_SUBFOLDER = "cdp-browsers";
+inline constexpr std::string_view kBrowsersSubfolder = "cdp-browsers";
 
 // Points kBrowsersPathEnv at the folder unless the environment names one already.
 void use_browsers_folder_unless_set(const std::filesystem::path& folder);

@@ -22,7 +22,7 @@ std::string default_call_list_url();
 const ConfigRecord& DEFAULT_CONFIG();
 
 inline constexpr std::string_view CREDENTIALS_STORE_FILE = "tavno_login_credentials.json";
-inline constexpr std::string_view BROWSER_DRIVER_NAME = "cdp";
+inline constexpr std::string_view kBrowserDriverName = "cdp";
 inline constexpr std::string_view SESSION_STATE_FILE = "tavno_cdp_storage_state.json";
 
 // One settings field as the window holds it: text fields and flag fields.

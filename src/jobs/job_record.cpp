@@ -67,7 +67,7 @@ const JobRecord& AUTO_JOB_DEFAULTS() {
         {"job_stb_time", ""},
         {"pur_job_time", ""},
         {"use_auto_calc", true},
-        {"visit_type", METER_CHECK},
+        {"visit_type", kMeterCheck},
         {"act_cat", ""},
         {"vis_cat", ""},
         {"vis_obj", ""},
@@ -99,7 +99,7 @@ std::string resolve_visit_type(const nlohmann::ordered_json& value,
     std::string visit_type = trimmed(value_text(value));
     if (find_visit_type_preset(visit_type)) return visit_type;
     if (trimmed(value_text(vis_obj)) == kPreventiveCheck) return std::string(kPreventiveCheck);
-    return std::string(METER_CHECK);
+    return std::string(kMeterCheck);
 }
 
 JobRecord& apply_visit_type_preset(JobRecord& job, bool force) {

@@ -46,7 +46,7 @@ bool is_readonly_job_key(std::string_view key);
 // The first twenty members of every normalized row, with their defaults, in order.
 const JobRecord& AUTO_JOB_DEFAULTS();
 
-inline constexpr std::string_view METER_CHECK = "미터확인";
+inline constexpr std::string_view kMeterCheck = "미터확인";
 inline constexpr std::string_view kPreventiveCheck = "예방점검";
 
 struct VisitTypePreset {
@@ -60,7 +60,7 @@ struct VisitTypePreset {
 
 // "미터확인" comes first and is the fallback for any other visit type.
 inline constexpr std::array<VisitTypePreset, 2> VISIT_TYPE_PRESETS{{
-    {METER_CHECK, "기타", "비서비스", "미터확인", "RAE020", "미터 확인"},
+    {kMeterCheck, "기타", "비서비스", "미터확인", "RAE020", "미터 확인"},
     {kPreventiveCheck, "서비스", "계획방문", "예방점검", "RAS005", "예방점검"},
 }};
 

@@ -10,7 +10,7 @@ namespace tavno {
 void configure_driver_browsers_path(const std::filesystem::path& program_folder) noexcept {
     try {
         const std::filesystem::path candidate =
-            std::filesystem::absolute(program_folder) / std::string(cdp::BROWSERS_SUBFOLDER);
+            std::filesystem::absolute(program_folder) / std::string(cdp::kBrowsersSubfolder);
         std::error_code ignored;
         if (!std::filesystem::is_directory(candidate, ignored)) return;
         cdp::use_browsers_folder_unless_set(candidate);

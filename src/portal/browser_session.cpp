@@ -48,7 +48,7 @@ std::unique_ptr<cdp::Browser> TavnoAutomation::launch_chromium_with_fallback(
     };
     const probe::Outcome outcome = probe::first_that_works(
         {launch_on("Chrome", "chrome"), launch_on("Edge", "msedge"),
-         launch_on(std::string(BROWSER_DRIVER_NAME) + " Chromium", std::nullopt)},
+         launch_on(std::string(kBrowserDriverName) + " Chromium", std::nullopt)},
         [&](const probe::Miss& miss) {
             log("브라우저 실행 실패(" + miss.label + "): " + miss.brief());
         });

@@ -9,7 +9,7 @@
 namespace tavno::call_cards {
 
 // The element names a card may have, in the order they are searched.
-inline constexpr const char* kinds[] = {"dl", "tr", "li", "article"};
+inline constexpr const char* kKinds[] = {"dl", "tr", "li", "article"};
 
 // Only ASCII letters change: serials are ASCII, and the card text around them stays as it is.
 std::string upper(std::string_view text);

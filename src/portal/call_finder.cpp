@@ -178,7 +178,7 @@ bool click_start_work_in_cards(const StepContext& ctx, const char* kind,
 }
 
 bool try_click_start_work_for_visible_serial(const StepContext& ctx, const std::string& serial) {
-    for (const char* kind : call_cards::kinds) {
+    for (const char* kind : call_cards::kKinds) {
         // Trouble with one kind of card (the page changing under the query) leaves the others.
         bool clicked = false;
         probe::best_effort([&] { clicked = click_start_work_in_cards(ctx, kind, serial); });

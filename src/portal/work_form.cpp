@@ -92,7 +92,7 @@ class FormFill {
             case Step::select:
                 return select(s.selector, trimmed(text_of(s.key)));
             case Step::meter_check_detour:
-                if (trimmed(text_of(s.key)) == METER_CHECK)
+                if (trimmed(text_of(s.key)) == kMeterCheck)
                     select_if_present(ctx_, s.selector, "기타");
                 return;
             case Step::blur:

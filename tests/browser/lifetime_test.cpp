@@ -33,7 +33,7 @@ TEST(Lifetime, MissingBrowserFailsAtOnceNamingThePathTried) {
 }
 
 TEST(Lifetime, OwnBuildsFolderComesFirst) {
-    const fs::path builds = test_temp_dir() / std::string(BROWSERS_SUBFOLDER);
+    const fs::path builds = test_temp_dir() / std::string(kBrowsersSubfolder);
     fs::create_directories(builds / "chromium-1" / "chrome-linux");
     fs::create_symlink("/usr/lib/chromium/chromium",
                        builds / "chromium-1" / "chrome-linux" / "chrome");
