@@ -108,12 +108,15 @@ void TavnoAutomation::save_session_state_locked() {
 void TavnoAutomation::save_session_state() {
     std::lock_guard guard(lock_);
     if (closed_for_good_) return;
+    // A browser closed by hand has no session left to save.
+    forget_lost_browser();
     save_session_state_locked();
 }
 
 void TavnoAutomation::prepare_login_page_and_fill_credentials(const ConfigRecord& config) {
     std::lock_guard guard(lock_);
     if (closed_for_good_) return;
+    if (forget_lost_browser()) log(kReopeningLine);
     if (!page_)
         open_browser_page(config, false);
     else

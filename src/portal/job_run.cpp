@@ -29,6 +29,8 @@ RunEnd JobRun::take_rows(const StepContext& ctx, const ConfigRecord& config,
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (ctx.abort_requested()) return end_early(RunEnd::aborted, jobs.size() - i);
         if (control_.stop_requested()) return end_early(RunEnd::stopped, jobs.size() - i);
+        // Gone between rows: no row is failed for it, and the rest keep no result.
+        if (ctx.browser_lost()) return end_early(RunEnd::browser_closed, jobs.size() - i);
         if (const auto end = run_row(ctx, static_cast<int>(i), jobs[i]))
             return end_early(*end, jobs.size() - i - 1);
     }
@@ -47,6 +49,7 @@ RunEnd JobRun::end_early(RunEnd end, size_t rows_left) const {
     std::string why;
     if (end == RunEnd::aborted) why = "(" + std::string(RunAborted().what()) + ")";
     if (end == RunEnd::session_expired) why = "(" + std::string(SessionExpired().what()) + ")";
+    if (end == RunEnd::browser_closed) why = "(" + std::string(kBrowserClosedEnd) + ")";
     log_("작업 중지" + why + ": 남은 " + std::to_string(rows_left) + "건은 실행하지 않음");
     return end;
 }
@@ -78,6 +81,12 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int row_index,
         if (ctx.abort_requested()) {
             fail(ctx, row, RunAborted().what(), false);
             return RunEnd::aborted;
+        }
+        // Whatever a step said then (a card not found, most likely), the page had gone with the
+        // browser: the row names that, and no later row tries.
+        if (ctx.browser_lost()) {
+            fail(ctx, row, kBrowserClosedRow, false);
+            return RunEnd::browser_closed;
         }
         fail(ctx, row, e.what(), true);
         return std::nullopt;

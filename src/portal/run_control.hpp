@@ -20,7 +20,8 @@ class RunControl {
     std::atomic<bool> abort_{false};
 };
 
-// How a run ended: every row taken, stopped after a row, cut short, or sent back to the login.
-enum class RunEnd { finished, stopped, aborted, session_expired };
+// How a run ended: every row taken, stopped after a row, cut short, sent back to the login, or
+// left without its browser (closed by hand or crashed).
+enum class RunEnd { finished, stopped, aborted, session_expired, browser_closed };
 
 }  // namespace tavno

@@ -15,4 +15,8 @@ struct SessionExpired : std::runtime_error {
     SessionExpired() : std::runtime_error("로그인 세션 만료") {}
 };
 
+// Not thrown: the words a run's end and its row use once the browser went away under them.
+inline constexpr const char* kBrowserClosedEnd = "브라우저 닫힘";
+inline constexpr const char* kBrowserClosedRow = "브라우저가 닫혔습니다";
+
 }  // namespace tavno

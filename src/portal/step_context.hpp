@@ -24,6 +24,8 @@ struct StepContext {
     Dialogs& dialogs;
     // Whether the window asked the run to end; closing the window for good asks the same.
     std::function<bool()> abort_requested;
+    // Whether the browser went away (closed by hand, crashed): every page step fails from then on.
+    std::function<bool()> browser_lost;
 
     // Throws once the window asked the run to end. Steps call it only where leaving the portal as
     // it stands is safe: never between a click and the dialog it raises.

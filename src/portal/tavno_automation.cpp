@@ -26,7 +26,8 @@ bool TavnoAutomation::abort_requested(const RunControl* control) const {
 
 StepContext TavnoAutomation::step_context(const RunControl* control) {
     if (!page_) throw std::logic_error("브라우저 페이지가 열려 있지 않습니다.");
-    return {*page_, logger_, dialogs_, [this, control] { return abort_requested(control); }};
+    return {*page_, logger_, dialogs_, [this, control] { return abort_requested(control); },
+            [this] { return browser_lost(); }};
 }
 
 RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
@@ -45,10 +46,22 @@ RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vect
         if (abort_requested(&control)) return run.end_early(RunEnd::aborted, jobs.size());
         throw;
     }
-    return run.take_rows(step_context(&control), config, jobs);
+    const RunEnd end = run.take_rows(step_context(&control), config, jobs);
+    // Reaped and its profile removed now, not at the next command.
+    if (browser_lost()) release_locked();
+    return end;
+}
+
+bool TavnoAutomation::browser_lost() const { return browser_ && !browser_->is_connected(); }
+
+bool TavnoAutomation::forget_lost_browser() {
+    if (!browser_lost()) return false;
+    release_locked();
+    return true;
 }
 
 void TavnoAutomation::open_call_list(const ConfigRecord& config, const RunControl* control) {
+    if (forget_lost_browser()) log(kReopeningLine);
     if (!page_) {
         if (!std::filesystem::exists(session_state_path()))
             throw std::runtime_error(

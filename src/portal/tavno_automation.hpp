@@ -38,6 +38,8 @@ class TavnoAutomation {
     TavnoAutomation& operator=(const TavnoAutomation&) = delete;
 
     void log(const std::string& msg) const;
+    // Logged when a command finds the browser gone (closed by hand, crashed) and opens a new one.
+    static constexpr const char* kReopeningLine = "브라우저가 닫혀 있어 새로 엽니다";
 
     // Session and login (browser_session.cpp).
     void prepare_login_page_and_fill_credentials(const ConfigRecord& config);
@@ -77,6 +79,11 @@ class TavnoAutomation {
     // Closing the window for good asks the same of a run as the window's abort; `control` is null
     // outside a run.
     bool abort_requested(const RunControl* control) const;
+    // A browser whose connection ended without our close (closed by hand, crashed).
+    bool browser_lost() const;
+    // Releases such a browser, so that the command at hand opens a new one as when none was open;
+    // true when there was one.
+    bool forget_lost_browser();
     // Only while a page is open; valid while lock_ stays held.
     StepContext step_context(const RunControl* control);
 

@@ -24,6 +24,8 @@ const char* end_name(RunEnd end) {
             return "aborted";
         case RunEnd::session_expired:
             return "session_expired";
+        case RunEnd::browser_closed:
+            return "browser_closed";
     }
     return "failed";
 }

@@ -98,6 +98,9 @@ void RunPanel::show_ended(std::optional<RunEnd> end, int done, int rows) {
             case RunEnd::session_expired:
                 text = QStringLiteral("로그인 세션 만료로 멈춤: ") + count_text(done, rows);
                 break;
+            case RunEnd::browser_closed:
+                text = QStringLiteral("브라우저가 닫혀 멈춤: ") + count_text(done, rows);
+                break;
         }
     }
     status_->setText(text);

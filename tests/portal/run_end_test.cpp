@@ -107,3 +107,38 @@ TEST_F(EarlyEnd, AnExpiredSessionEndsTheRunAtTheRowThatMeetsTheLoginForm) {
     EXPECT_EQ(log_lines().back(), "작업 중지(로그인 세션 만료): 남은 1건은 실행하지 않음");
     EXPECT_EQ(site.call("TV4000E004").form_opens, 0);
 }
+
+TEST_F(EarlyEnd, ABrowserGoneMidRunEndsTheRunAndTheNextRunOpensANewOneFromTheSession) {
+    const std::vector<const char*> serials = {"TV1000B001", "TV2000B002", "TV3000B003",
+                                              "TV4000B004", "TV5000B005", "TV6000B006"};
+    for (const char* serial : serials) site.add_call({.serial = serial});
+    log_in();
+
+    auto run = start_run(
+        rows_for({serials[0], serials[1], serials[2], serials[3], serials[4], serials[5]}));
+    ASSERT_TRUE(wait_for_line("[2] 작업 시작: TV2000B002"));
+    // As a crash or a close by hand: the browser goes, and nobody asked the run to end.
+    automation->kill_browser_now();
+    ASSERT_EQ(run.wait_for(120s), std::future_status::ready);
+
+    EXPECT_EQ(run.get(), RunEnd::browser_closed);
+    auto by_row = latest_results();
+    ASSERT_EQ(by_row.size(), 2u) << "rows 3 to 6 get no result";
+    EXPECT_EQ(by_row.at(0).message, "성공");
+    EXPECT_EQ(by_row.at(1).message, "실패: 브라우저가 닫혔습니다");
+    EXPECT_FALSE(by_row.at(1).ok);
+    EXPECT_EQ(log_lines().back(), "작업 중지(브라우저 닫힘): 남은 4건은 실행하지 않음");
+    EXPECT_EQ(running_browsers(), 0);
+    EXPECT_EQ(browser_profiles_left(), 0) << "the dead browser is released at once";
+
+    EXPECT_EQ(
+        automation->process_jobs(
+            config(), rows_for({serials[2], serials[3], serials[4], serials[5]}), control, kept),
+        RunEnd::finished);
+    EXPECT_TRUE(logged("저장된 세션으로 스타트 준비 완료"));
+    by_row = latest_results();
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(by_row.at(row).message, "성공") << row;
+    EXPECT_EQ(site.call("TV2000B002").completions, 0) << "its row never reached its completion";
+    for (const char* serial : {serials[0], serials[2], serials[3], serials[4], serials[5]})
+        EXPECT_EQ(site.call(serial).completions, 1) << serial << ": completed once";
+}

@@ -93,6 +93,29 @@ TEST_F(Session, SavedSessionOpensALoggedInBrowserLater) {
     EXPECT_EQ(page->url(), site.call_list_url()) << "the saved cookie passed the portal's gate";
 }
 
+// A browser the user closed by hand (or that crashed) is noticed by the next command that needs
+// it: the login opens a new one, a run opens one from the session file, a save has none to save.
+TEST_F(Session, ABrowserGoneOutsideARunIsReplacedByTheNextCommand) {
+    log_in();
+    const auto browser_gone = [&] {
+        automation->kill_browser_now();
+        EXPECT_EQ(running_browsers(), 0);
+    };
+
+    browser_gone();
+    EXPECT_THROW(automation->save_session_state(), std::runtime_error);
+    EXPECT_EQ(browser_profiles_left(), 0) << "the dead browser is released";
+
+    automation->prepare_login_page_and_fill_credentials(config());
+    EXPECT_EQ(automation->open_page()->url(), site.login_url());
+
+    browser_gone();
+    EXPECT_EQ(automation->process_jobs(config(), {}, control, kept), RunEnd::finished);
+    EXPECT_TRUE(logged(TavnoAutomation::kReopeningLine));
+    EXPECT_EQ(automation->open_page()->url(), site.call_list_url());
+    EXPECT_EQ(browser_profiles_left(), 1) << "only the new browser's";
+}
+
 TEST_F(Session, CloseWithNothingOpenAndRunWithoutSessionFile) {
     automation->close();
     EXPECT_EQ(log_lines(), std::vector<std::string>{"브라우저 세션 종료"});
