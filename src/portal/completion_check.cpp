@@ -11,13 +11,13 @@
 #include "portal/call_finder.hpp"
 #include "portal/page_helpers.hpp"
 #include "portal/record_members.hpp"
+#include "portal/row_results.hpp"
 
 namespace tavno {
 
 namespace {
 
 constexpr const char* kStillListedStep = "완료 후에도 목록에 남아 있음";
-constexpr const char* kStillListed = "확인 필요: 완료 후에도 목록에 남아 있음";
 constexpr const char* kUncheckedStep = "완료 확인 실패";
 constexpr const char* kUnchecked = "성공 (확인 필요: 완료 확인 실패)";
 
@@ -112,9 +112,9 @@ void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
     for (const CompletedRow& row : completed) {
         if (!open.contains(call_cards::upper(row.serial))) continue;
         ++still_listed;
-        ctx.log("[" + std::to_string(row.row_index + 1) + "] " + kStillListed + " (" + row.serial +
-                ")");
-        report_checked_row(observer, row, false, kStillListed, kStillListedStep);
+        ctx.log("[" + std::to_string(row.row_index + 1) + "] " + kStillListedResult + " (" +
+                row.serial + ")");
+        report_checked_row(observer, row, false, kStillListedResult, kStillListedStep);
     }
     ctx.log("완료 확인 끝: 목록에 남은 " + std::to_string(still_listed) + "건 / " + count + "건 (" +
             seconds_since(started) + "초)");

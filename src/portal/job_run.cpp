@@ -6,6 +6,7 @@
 #include "portal/call_finder.hpp"
 #include "portal/completion.hpp"
 #include "portal/page_evidence.hpp"
+#include "portal/row_results.hpp"
 #include "portal/run_interruptions.hpp"
 #include "portal/work_form.hpp"
 
@@ -79,13 +80,13 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int row_index,
         // Whatever failed once the window asked to end the run (a browser it ended, most
         // likely), the row ended because the user stopped it.
         if (ctx.abort_requested()) {
-            fail(ctx, row, RunAborted().what(), false);
+            cut(ctx, row, RunAborted().what());
             return RunEnd::aborted;
         }
         // Whatever a step said then (a card not found, most likely), the page had gone with the
         // browser: the row names that, and no later row tries.
         if (ctx.browser_lost()) {
-            fail(ctx, row, kBrowserClosedRow, false);
+            cut(ctx, row, kBrowserClosedRow);
             return RunEnd::browser_closed;
         }
         fail(ctx, row, e.what(), true);
@@ -106,6 +107,7 @@ std::vector<std::string> JobRun::row_steps(const StepContext& ctx, const JobReco
     if (!unfinished.empty())
         row.outcome.evidence = keep_page_evidence(ctx, observer_, row.index, serial, row.idx);
     ctx.step_boundary();
+    row.completion_pressed = true;
     click_complete_button_and_confirm(ctx);
     log_(row.idx + "완료 버튼 클릭/알림 확인 완료");
     return unfinished;
@@ -129,6 +131,12 @@ void JobRun::fail(const StepContext& ctx, Row& row, const std::string& reason, b
     if (row.outcome.evidence) line += " (화면: " + row.outcome.evidence->filename().string() + ")";
     log_(line);
     finish(row, false, "실패: " + reason);
+}
+
+void JobRun::cut(const StepContext& ctx, Row& row, const std::string& reason) {
+    if (!row.completion_pressed) return fail(ctx, row, reason, false);
+    log_(row.idx + kCompletionPressedResult + " (" + reason + ")");
+    finish(row, false, kCompletionPressedResult);
 }
 
 void JobRun::succeed(Row& row, const std::vector<std::string>& unfinished) {

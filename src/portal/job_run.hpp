@@ -36,6 +36,8 @@ class JobRun {
         std::string idx;
         std::chrono::steady_clock::time_point started;
         RowOutcome outcome;
+        // From the completion button's press on, the call may be completed whatever follows.
+        bool completion_pressed = false;
     };
 
     // The end the row brings on the whole run, if any.
@@ -43,6 +45,9 @@ class JobRun {
     std::vector<std::string> row_steps(const StepContext& ctx, const JobRecord& job, Row& row);
     void finish(Row& row, bool ok, const std::string& result);
     void fail(const StepContext& ctx, Row& row, const std::string& reason, bool keep_page);
+    // The row cut by the window or by a lost browser: failed, or to check once its completion
+    // was pressed.
+    void cut(const StepContext& ctx, Row& row, const std::string& reason);
     void succeed(Row& row, const std::vector<std::string>& unfinished);
 
     const Logger& log_;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/value_rules.hpp"
+#include "portal/row_results.hpp"
 #include "storage/run_journal.hpp"
 
 namespace tavno {
@@ -25,9 +26,13 @@ std::string_view result_of(const JobRecord& job) {
     return result;
 }
 
+// A call the portal answered the completion of is never taken again by a run: only the
+// technician, on the portal, can tell whether it was closed.
+bool portal_answered(const JobRecord& job) { return trimmed(result_of(job)) == kStillListedResult; }
+
 bool runs_again(const JobRecord& job) {
     const std::string_view result = result_of(job);
-    return result.starts_with("실패") || result.starts_with("확인 필요");
+    return (result.starts_with("실패") || result.starts_with("확인 필요")) && !portal_answered(job);
 }
 
 }  // namespace
@@ -46,8 +51,14 @@ bool any_row_to_run_again(const std::vector<JobRecord>& jobs) {
 std::size_t interrupted_rows(const std::vector<JobRecord>& jobs) {
     std::size_t count = 0;
     for (const JobRecord& job : jobs)
-        if (trimmed(result_of(job)) == storage::kInterruptedRowResult) ++count;
+        if (const std::string result = trimmed(result_of(job));
+            result == storage::kInterruptedRowResult || result == kCompletionPressedResult)
+            ++count;
     return count;
+}
+
+std::size_t rows_left_out_as_answered(const std::vector<JobRecord>& jobs) {
+    return static_cast<std::size_t>(std::count_if(jobs.begin(), jobs.end(), portal_answered));
 }
 
 }  // namespace tavno

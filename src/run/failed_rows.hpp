@@ -1,6 +1,7 @@
 #pragma once
 // The rows a run of the failed rows takes again: those whose result starts with "실패" or
-// "확인 필요". A success that asks for a check starts with "성공": its call was completed and is
+// "확인 필요", except a call whose completion the portal answered ("확인 필요: 완료 후에도 목록에
+// 남아 있음"). A success that asks for a check starts with "성공": its call was completed and is
 // never taken again.
 
 #include <cstddef>
@@ -12,7 +13,11 @@ namespace tavno {
 
 std::vector<std::size_t> rows_to_run_again(const std::vector<JobRecord>& jobs);
 bool any_row_to_run_again(const std::vector<JobRecord>& jobs);
-// Of those, the rows a crash cut short: they may have been completed already.
+// Of those, the rows a crash cut short or that were cut after their completion was pressed: they
+// may have been completed already.
 std::size_t interrupted_rows(const std::vector<JobRecord>& jobs);
+// The rows whose completion the portal answered though their call stayed on the list: left out
+// of every run again.
+std::size_t rows_left_out_as_answered(const std::vector<JobRecord>& jobs);
 
 }  // namespace tavno

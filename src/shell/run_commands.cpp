@@ -65,6 +65,11 @@ void RunCommands::on_rerun_failed() {
                        "결과가 '실패' 또는 '확인 필요'인 %1건만 다시 실행할까요? "
                        "나머지 행과 그 결과는 그대로 둡니다.")
                        .arg(rows.size());
+    if (const size_t answered = rows_left_out_as_answered(ctx_.jobs.records()))
+        text += QStringLiteral(
+                    "\n\n'완료 후에도 목록에 남아 있음'인 %1건은 포털이 완료를 받았으므로 "
+                    "다시 실행하지 않습니다. 포털에서 직접 확인하세요.")
+                    .arg(answered);
     if (const size_t interrupted = interrupted_rows(ctx_.jobs.records()))
         text += QStringLiteral(
                     "\n\n그중 %1건은 지난 실행이 중단된 행입니다. 포털에서 이미 "

@@ -142,3 +142,23 @@ TEST_F(EarlyEnd, ABrowserGoneMidRunEndsTheRunAndTheNextRunOpensANewOneFromTheSes
     for (const char* serial : {serials[0], serials[2], serials[3], serials[4], serials[5]})
         EXPECT_EQ(site.call(serial).completions, 1) << serial << ": completed once";
 }
+
+TEST_F(EarlyEnd, ARowCutAfterItsCompletionWasPressedIsToCheckNotFailed) {
+    // The completion goes through but says nothing, so the run waits for its dialog.
+    site.add_call({.serial = "TV1000C001", .complete_dialogs = false});
+    site.add_call({.serial = "TV2000C002"});
+    log_in();
+
+    auto run = start_run(rows_for({"TV1000C001", "TV2000C002"}));
+    ASSERT_TRUE(wait_for_line("완료 버튼 클릭 완료: "));
+    control.request_abort();
+    ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
+
+    EXPECT_EQ(run.get(), RunEnd::aborted);
+    const auto by_row = latest_results();
+    ASSERT_EQ(by_row.size(), 1u);
+    EXPECT_EQ(by_row.at(0).message, "확인 필요: 완료 버튼을 누른 뒤 중단됨");
+    EXPECT_FALSE(by_row.at(0).ok);
+    EXPECT_TRUE(logged("[1] 확인 필요: 완료 버튼을 누른 뒤 중단됨 (사용자가 중지함)"));
+    EXPECT_EQ(site.call("TV1000C001").completions, 1) << "the portal did complete it";
+}

@@ -52,7 +52,7 @@ TEST(RunProgress, ARowReportedAgainCountsOnceByItsLatestResult) {
     std::filesystem::remove_all(temp);
 }
 
-TEST(FailedRows, FailuresAndRowsToCheckButNeverASuccessThatAsksForACheck) {
+TEST(FailedRows, FailuresAndRowsToCheckButNeitherASuccessNorACompletionThePortalAnswered) {
     const std::vector<JobRecord> jobs = {
         {{"serial_no", "A"}, {"result_msg", "성공"}},
         {{"serial_no", "B"}, {"result_msg", "실패: 시리얼 없음"}},
@@ -63,11 +63,14 @@ TEST(FailedRows, FailuresAndRowsToCheckButNeverASuccessThatAsksForACheck) {
         {{"serial_no", "G"}, {"result_msg", storage::kInterruptedRowResult}},
         {{"serial_no", "H"}, {"result_msg", "  실패"}},
         {{"serial_no", "I"}, {"result_msg", 7}},
+        {{"serial_no", "J"}, {"result_msg", "확인 필요: 완료 버튼을 누른 뒤 중단됨"}},
     };
-    EXPECT_EQ(rows_to_run_again(jobs), (std::vector<size_t>{1, 3, 6, 7}));
-    EXPECT_EQ(interrupted_rows(jobs), 1u);
+    EXPECT_EQ(rows_to_run_again(jobs), (std::vector<size_t>{1, 6, 7, 9}))
+        << "never a call whose completion the portal answered";
+    EXPECT_EQ(interrupted_rows(jobs), 2u);
+    EXPECT_EQ(rows_left_out_as_answered(jobs), 1u);
     EXPECT_TRUE(any_row_to_run_again(jobs));
-    EXPECT_FALSE(any_row_to_run_again({jobs[0], jobs[2], jobs[4], jobs[5], jobs[8]}));
+    EXPECT_FALSE(any_row_to_run_again({jobs[0], jobs[2], jobs[3], jobs[4], jobs[5], jobs[8]}));
 }
 
 namespace {
