@@ -57,6 +57,17 @@ std::size_t interrupted_rows(const std::vector<JobRecord>& jobs) {
     return count;
 }
 
+EarlierResults earlier_results(const std::vector<JobRecord>& jobs) {
+    EarlierResults counted;
+    for (const JobRecord& job : jobs) {
+        const std::string_view result = result_of(job);
+        if (result.empty()) continue;
+        ++counted.rows;
+        if (result.starts_with("성공")) ++counted.succeeded;
+    }
+    return counted;
+}
+
 std::size_t rows_left_out_as_answered(const std::vector<JobRecord>& jobs) {
     return static_cast<std::size_t>(std::count_if(jobs.begin(), jobs.end(), portal_answered));
 }

@@ -16,6 +16,13 @@ bool any_row_to_run_again(const std::vector<JobRecord>& jobs);
 // Of those, the rows a crash cut short or that were cut after their completion was pressed: they
 // may have been completed already.
 std::size_t interrupted_rows(const std::vector<JobRecord>& jobs);
+// How many rows hold a result of an earlier run, and how many of those a success.
+struct EarlierResults {
+    std::size_t rows = 0;
+    std::size_t succeeded = 0;
+};
+EarlierResults earlier_results(const std::vector<JobRecord>& jobs);
+
 // The rows whose completion the portal answered though their call stayed on the list: left out
 // of every run again.
 std::size_t rows_left_out_as_answered(const std::vector<JobRecord>& jobs);

@@ -38,8 +38,8 @@ JobListPanel::JobListPanel(const JobList& jobs, QWidget* parent)
                   {QStringLiteral("선택 행 복사"), &JobListPanel::copy_row_clicked},
                   {QStringLiteral("엑셀 샘플 다운로드"), &JobListPanel::save_sample_clicked},
               });
-    // TXT 시리얼 불러오기, 엑셀 불러오기.
-    list_loading_ = {button_in(commands, 0), button_in(commands, 1)};
+    // Everything but the sample workbook changes the list.
+    for (int index = 0; index < 6; ++index) list_changing_.push_back(button_in(commands, index));
     column->addLayout(commands);
 
     column->addSpacing(8);
@@ -53,8 +53,9 @@ JobListPanel::JobListPanel(const JobList& jobs, QWidget* parent)
                    QStringLiteral("60"));
     add_bulk_entry(time_row, QStringLiteral("총 작업시간(분, 선택)"), "batch_total_work_min", 3,
                    12);
-    connect(grid_button(time_row, QStringLiteral("시간 자동분배 적용"), 8), &QPushButton::clicked,
-            this, &JobListPanel::distribute_times_clicked);
+    QPushButton* distribute = grid_button(time_row, QStringLiteral("시간 자동분배 적용"), 8);
+    connect(distribute, &QPushButton::clicked, this, &JobListPanel::distribute_times_clicked);
+    list_changing_.push_back(distribute);
     time_row->setColumnStretch(9, 1);
     column->addLayout(time_row);
 
@@ -62,12 +63,17 @@ JobListPanel::JobListPanel(const JobList& jobs, QWidget* parent)
     auto* confirmer_row = new QGridLayout;
     confirmer_row->setHorizontalSpacing(8);
     add_bulk_entry(confirmer_row, QStringLiteral("확인자 일괄 입력"), "batch_confirmer", 0, 16);
-    connect(grid_button(confirmer_row, QStringLiteral("확인자 전체 적용"), 2),
-            &QPushButton::clicked, this, &JobListPanel::apply_confirmer_clicked);
+    QPushButton* apply_confirmer =
+        grid_button(confirmer_row, QStringLiteral("확인자 전체 적용"), 2);
+    connect(apply_confirmer, &QPushButton::clicked, this, &JobListPanel::apply_confirmer_clicked);
+    list_changing_.push_back(apply_confirmer);
     int visit_type_column = 3;
-    for (const QString& visit_type : {QStringLiteral("미터확인"), QStringLiteral("예방점검")})
-        connect(grid_button(confirmer_row, visit_type, visit_type_column++), &QPushButton::clicked,
-                this, [this, visit_type] { emit visit_type_clicked(visit_type); });
+    for (const QString& visit_type : {QStringLiteral("미터확인"), QStringLiteral("예방점검")}) {
+        QPushButton* button = grid_button(confirmer_row, visit_type, visit_type_column++);
+        connect(button, &QPushButton::clicked, this,
+                [this, visit_type] { emit visit_type_clicked(visit_type); });
+        list_changing_.push_back(button);
+    }
     confirmer_row->setColumnStretch(5, 1);
     column->addLayout(confirmer_row);
 
@@ -89,8 +95,10 @@ void JobListPanel::add_bulk_entry(QGridLayout* grid, const QString& label, const
     entry->setFixedWidth(chars_to_pixels(entry, width));
     grid->addWidget(entry, 0, 2 * group + 1, Qt::AlignLeft);
     // The initial text is in place before the watcher, so building the band emits nothing.
-    if (key == "batch_confirmer")
+    if (key == "batch_confirmer") {
+        confirmer_entry_ = entry;
         connect(entry, &QLineEdit::textChanged, this, &JobListPanel::confirmer_changed);
+    }
 }
 
 std::string JobListPanel::bulk_text(const std::string& key) const {
@@ -102,8 +110,11 @@ TimeDistributionInput JobListPanel::time_distribution_input() const {
             bulk_text("batch_total_move_min"), bulk_text("batch_total_work_min")};
 }
 
-void JobListPanel::set_list_loading_enabled(bool enabled) {
-    for (QPushButton* button : list_loading_) button->setEnabled(enabled);
+void JobListPanel::set_list_editable(bool editable) {
+    for (QPushButton* button : list_changing_) button->setEnabled(editable);
+    // The confirmer typed here goes to every row at once.
+    confirmer_entry_->setReadOnly(!editable);
+    table_->set_editing_enabled(editable);
 }
 
 std::string JobListPanel::confirmer_name() const { return bulk_text("batch_confirmer"); }

@@ -12,6 +12,7 @@
 #include "shell/field_var.hpp"
 
 class QGridLayout;
+class QLineEdit;
 class QPushButton;
 
 namespace tavno {
@@ -28,7 +29,9 @@ class JobListPanel : public QGroupBox {
     std::string confirmer_name() const;
     // The buttons that replace the whole list: off while a run is queued or going on. Editing,
     // adding, copying and deleting rows stay open.
-    void set_list_loading_enabled(bool enabled);
+    // While a run has the list: no command, bulk change or cell editor changes it, so that what
+    // the table shows is what the portal gets.
+    void set_list_editable(bool editable);
 
   signals:
     void load_serials_clicked();
@@ -51,7 +54,8 @@ class JobListPanel : public QGroupBox {
 
     FieldVars bulk_vars_;
     JobTableView* table_ = nullptr;
-    std::vector<QPushButton*> list_loading_;
+    std::vector<QPushButton*> list_changing_;
+    QLineEdit* confirmer_entry_ = nullptr;
 };
 
 }  // namespace tavno

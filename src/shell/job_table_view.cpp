@@ -85,7 +85,13 @@ void JobTableView::show_working_row(std::optional<JobList::RowId> id) {
     scrollTo(model_->index(*row, column), QAbstractItemView::EnsureVisible);
 }
 
+void JobTableView::set_editing_enabled(bool enabled) {
+    editing_enabled_ = enabled;
+    if (!enabled) close_editor();
+}
+
 void JobTableView::open_editor_at(QPoint viewport_pos) {
+    if (!editing_enabled_) return;
     const QModelIndex index = indexAt(viewport_pos);
     if (!index.isValid() || index.column() <= 0) return;
     const QString key = JobTableModel::key_of_column(index.column());

@@ -48,6 +48,8 @@ class JobTableView : public QTableView {
     // Closes any open editor and opens one over the editable cell at the point, with the cell's
     // text selected. A point on no editable cell in view changes nothing.
     void open_editor_at(QPoint viewport_pos);
+    // Off: cells open no editor, and an open one closes without taking its text.
+    void set_editing_enabled(bool enabled);
     std::optional<CellEdit> cell_edit() const;
     // Drops the open editor, if any, and its text.
     void close_editor();
@@ -65,6 +67,7 @@ class JobTableView : public QTableView {
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    bool editing_enabled_ = true;
     JobTableModel* model_;
     QPointer<CellEditor> editor_;
     int editor_item_ = 0;

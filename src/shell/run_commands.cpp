@@ -45,6 +45,17 @@ void RunCommands::on_start() {
     ctx_.feedback.unless_refused([&] {
         if (ctx_.jobs.empty())
             throw Refusal(Refusal::Kind::warning, "작업 없음", "작업 목록이 비어 있습니다.");
+        // Settings that cannot be read are refused before anything is asked.
+        ctx_.settings.get_config();
+        // A fresh run clears every result: calls completed minutes ago would run again.
+        if (const EarlierResults earlier = earlier_results(ctx_.jobs.records()); earlier.rows > 0) {
+            const QString text = QStringLiteral(
+                                     "이전 실행의 결과가 있는 행이 %1건 있습니다 (성공 %2건). "
+                                     "모든 행을 처음부터 다시 실행할까요?")
+                                     .arg(earlier.rows)
+                                     .arg(earlier.succeeded);
+            if (!ctx_.feedback.prompts().question(QStringLiteral("다시 실행"), text)) return;
+        }
         std::vector<size_t> rows(ctx_.jobs.size());
         std::iota(rows.begin(), rows.end(), size_t{0});
         start_run(rows, true);
@@ -167,7 +178,8 @@ void RunCommands::on_run_ended(const Run& run) {
 
 void RunCommands::show_run() {
     ctx_.settings_panel.set_run_exclusive_enabled(!run_);
-    ctx_.job_list_panel.set_list_loading_enabled(!run_);
+    ctx_.job_list_panel.set_list_editable(!run_);
+    ctx_.run_panel.show_list_locked(run_ != nullptr);
     const bool may_rerun = !run_ && !ctx_.closing();
     // Looked for once per change of the list, not at every tick of the pump.
     if (may_rerun && !any_row_to_run_again_)

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tavno {
 
@@ -24,11 +25,21 @@ RunPanel::RunPanel(QWidget* parent)
       status_(new QLabel(QStringLiteral("실행 중인 작업 없음"))),
       stop_(new QPushButton(kStop)),
       rerun_failed_(new QPushButton(QStringLiteral("실패 행 다시 실행"))),
-      open_records_(new QPushButton(QStringLiteral("실행 기록 폴더"))) {
-    // A single line: the job list and the log share the window's height.
+      open_records_(new QPushButton(QStringLiteral("실행 기록 폴더"))),
+      list_locked_(new QLabel(QStringLiteral(
+          "실행 중에는 작업 목록을 바꿀 수 없습니다 — 중지 후 고치고 '이어서 실행'"))) {
+    // A single line, and a second during a run: the job list and the log share the window's
+    // height.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 10, 10, 10);
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(10, 10, 10, 10);
+    lines->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    lines->addLayout(row);
+    list_locked_->setObjectName(QStringLiteral("run_list_locked"));
+    list_locked_->setStyleSheet(QStringLiteral("color: #555;"));
+    list_locked_->hide();
+    lines->addWidget(list_locked_);
     row->setSpacing(8);
     progress_->setObjectName(QStringLiteral("run_progress"));
     progress_->setFixedWidth(240);
@@ -116,5 +127,7 @@ void RunPanel::show_count(int done, int rows) {
     progress_->setValue(std::min(done, std::max(rows, 1)));
     progress_->setFormat(rows > 0 ? QStringLiteral("%v/%m") : QString());
 }
+
+void RunPanel::show_list_locked(bool locked) { list_locked_->setVisible(locked); }
 
 }  // namespace tavno

@@ -28,6 +28,8 @@ class RunPanel : public QGroupBox {
     void show_ended(std::optional<RunEnd> end, int done, int rows);
     // Whether there are failed rows to run again, and no run is going on.
     void set_rerun_enabled(bool enabled);
+    // While a run has the job list, a line under the band says why it cannot be changed.
+    void show_list_locked(bool locked);
 
   signals:
     void stop_clicked();
@@ -42,6 +44,7 @@ class RunPanel : public QGroupBox {
     QPushButton* stop_;
     QPushButton* rerun_failed_;
     QPushButton* open_records_;
+    QLabel* list_locked_;
 };
 
 }  // namespace tavno

@@ -69,6 +69,9 @@ TEST(FailedRows, FailuresAndRowsToCheckButNeitherASuccessNorACompletionThePortal
         << "never a call whose completion the portal answered";
     EXPECT_EQ(interrupted_rows(jobs), 2u);
     EXPECT_EQ(rows_left_out_as_answered(jobs), 1u);
+    const EarlierResults earlier = earlier_results(jobs);
+    EXPECT_EQ(earlier.rows, 7u) << "a blank, a missing and a non-text result are none";
+    EXPECT_EQ(earlier.succeeded, 2u);
     EXPECT_TRUE(any_row_to_run_again(jobs));
     EXPECT_FALSE(any_row_to_run_again({jobs[0], jobs[2], jobs[3], jobs[4], jobs[5], jobs[8]}));
 }

@@ -197,7 +197,12 @@ TEST_F(Commands, ABrokenAccountFileAtStartIsALogLine) {
 TEST_F(Commands, StartClearsEveryResultAndQueuesTheRun) {
     set_jobs({{{"serial_no", "A0000001"}, {"result_msg", "성공"}},
               {{"serial_no", "B0000002"}, {"result_msg", "실패"}}});
+    prompts->question_answers.push_back(true);
     click_button("스타트");
+    ASSERT_EQ(prompts->boxes.size(), 1u);
+    EXPECT_EQ(prompts->boxes[0].text,
+              QStringLiteral("이전 실행의 결과가 있는 행이 2건 있습니다 (성공 1건). 모든 행을 "
+                             "처음부터 다시 실행할까요?"));
     EXPECT_EQ(cell(0, kResult), "");
     EXPECT_EQ(cell(1, kResult), "");
     // No browser and no session file here: the run ends at once with the worker's error line.

@@ -106,19 +106,29 @@ TEST_F(RunRecords, ARunThatCannotCreateItsRecordDoesNotStartAndChangesNothing) {
     std::ofstream(storage::runs_root(temp)) << "not a folder";
     set_jobs({{{"serial_no", "TV1000A001"}, {"result_msg", "실패: 시리얼 없음"}}});
 
+    // The row holds an earlier result: Start asks first, and no changes nothing.
     click_button(QStringLiteral("스타트"));
     ASSERT_EQ(prompts->boxes.size(), 1u);
-    EXPECT_EQ(prompts->boxes[0].kind, QStringLiteral("error"));
-    EXPECT_TRUE(prompts->boxes[0].text.startsWith(QStringLiteral("실행 기록을 만들 수 없습니다")))
-        << prompts->boxes[0].text.toStdString();
+    EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("다시 실행"));
+    EXPECT_EQ(prompts->boxes[0].text,
+              QStringLiteral("이전 실행의 결과가 있는 행이 1건 있습니다 (성공 0건). 모든 행을 "
+                             "처음부터 다시 실행할까요?"));
+    EXPECT_EQ(cell(0, kResult), QStringLiteral("실패: 시리얼 없음"));
+
+    prompts->question_answers.push_back(true);
+    click_button(QStringLiteral("스타트"));
+    ASSERT_EQ(prompts->boxes.size(), 3u);
+    EXPECT_EQ(prompts->boxes[2].kind, QStringLiteral("error"));
+    EXPECT_TRUE(prompts->boxes[2].text.startsWith(QStringLiteral("실행 기록을 만들 수 없습니다")))
+        << prompts->boxes[2].text.toStdString();
     EXPECT_EQ(cell(0, kResult), QStringLiteral("실패: 시리얼 없음"));
     QTest::qWait(300);
     EXPECT_TRUE(button_enabled(QStringLiteral("스타트")));
     EXPECT_FALSE(button_enabled(QStringLiteral("중지"))) << "no run was queued";
 
     click_button(QStringLiteral("실행 기록 폴더"));
-    ASSERT_EQ(prompts->boxes.size(), 2u);
-    EXPECT_EQ(prompts->boxes[1].text,
+    ASSERT_EQ(prompts->boxes.size(), 4u);
+    EXPECT_EQ(prompts->boxes[3].text,
               QStringLiteral("아직 실행 기록이 없습니다. 스타트를 누르면 실행마다 기록 폴더가 "
                              "만들어집니다."));
     EXPECT_TRUE(prompts->opened_folders.empty());

@@ -160,16 +160,23 @@ TEST_F(WindowRun, ARunLocksTheListCommandsAndAStopLetsTheRowInProgressFinish) {
                {{"serial_no", "TV4000D004"}}});
 
     const std::vector<bool> during_run = {false, false, false, false, false,
-                                          false, true,  true,  true,  true};
+                                          false, false, false, false, true};
     EXPECT_EQ(locked_and_open_states(), during_run);
     EXPECT_TRUE(button(QStringLiteral("중지"))->isEnabled());
+    const auto* list_locked = root->findChild<QLabel*>(QStringLiteral("run_list_locked"));
+    EXPECT_TRUE(list_locked->isVisible());
+    EXPECT_EQ(
+        list_locked->text(),
+        QStringLiteral("실행 중에는 작업 목록을 바꿀 수 없습니다 — 중지 후 고치고 '이어서 실행'"));
 
-    // The first row's serial is changed while the run works on it: its result is the old
-    // serial's, so it goes to the log and the row stays without one.
+    // The list is the run's: what the table shows is what the portal gets.
     ASSERT_TRUE(wait_for_log(QStringLiteral("[1] 작업 시작: TV1000A001"), 20000));
     click_cell(0, kSerial);
-    type_into_editor(QStringLiteral("TV9000Z009"), Qt::Key_Return);
-    ASSERT_EQ(cell(0, kSerial), QStringLiteral("TV9000Z009"));
+    EXPECT_EQ(open_editor(), nullptr) << "no cell opens its editor during a run";
+    for (const char* bulk :
+         {"시간 자동분배 적용", "확인자 전체 적용", "미터확인", "예방점검", "첨부파일3 PDF 선택"})
+        EXPECT_FALSE(button(QString::fromUtf8(bulk))->isEnabled()) << bulk;
+    EXPECT_TRUE(field("batch_confirmer")->isReadOnly());
 
     // "세션 종료" during the run asks first; no leaves the run alone.
     click_button(QStringLiteral("세션 종료"));
@@ -185,9 +192,7 @@ TEST_F(WindowRun, ARunLocksTheListCommandsAndAStopLetsTheRowInProgressFinish) {
     ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 30000));
     std::cout << "중지 → 실행 끝: " << ms_since(stop_pressed) << " ms\n";
 
-    EXPECT_EQ(cell(0, kResult), QString());
-    EXPECT_TRUE(logged(QStringLiteral(
-        "시리얼 TV1000A001 결과: 성공 (실행 중 행의 시리얼이 바뀌어 표에 쓰지 않음)")));
+    EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
     EXPECT_EQ(cell(1, kResult), QStringLiteral("성공")) << "the row in progress finished";
     EXPECT_EQ(cell(2, kResult), QString());
     EXPECT_EQ(cell(3, kResult), QString());
@@ -197,6 +202,7 @@ TEST_F(WindowRun, ARunLocksTheListCommandsAndAStopLetsTheRowInProgressFinish) {
     EXPECT_EQ(site.call("TV4000D004").form_opens, 0);
 
     EXPECT_EQ(locked_and_open_states(), std::vector<bool>(10, true));
+    EXPECT_FALSE(list_locked->isVisible());
     EXPECT_FALSE(button(QStringLiteral("중지"))->isEnabled());
     const auto* progress = root->findChild<QProgressBar*>(QStringLiteral("run_progress"));
     EXPECT_EQ(progress->value(), 2);
