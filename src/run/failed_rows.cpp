@@ -35,6 +35,13 @@ bool runs_again(const JobRecord& job) {
     return (result.starts_with("실패") || result.starts_with("확인 필요")) && !portal_answered(job);
 }
 
+bool interrupted(const JobRecord& job) {
+    const std::string result = trimmed(result_of(job));
+    return result == storage::kInterruptedRowResult || result == kCompletionPressedResult;
+}
+
+bool continues(const JobRecord& job) { return result_of(job).empty() || interrupted(job); }
+
 }  // namespace
 
 std::vector<std::size_t> rows_to_run_again(const std::vector<JobRecord>& jobs) {
@@ -51,10 +58,19 @@ bool any_row_to_run_again(const std::vector<JobRecord>& jobs) {
 std::size_t interrupted_rows(const std::vector<JobRecord>& jobs) {
     std::size_t count = 0;
     for (const JobRecord& job : jobs)
-        if (const std::string result = trimmed(result_of(job));
-            result == storage::kInterruptedRowResult || result == kCompletionPressedResult)
-            ++count;
+        if (interrupted(job)) ++count;
     return count;
+}
+
+std::vector<std::size_t> rows_to_continue(const std::vector<JobRecord>& jobs) {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        if (continues(jobs[i])) rows.push_back(i);
+    return rows;
+}
+
+bool any_row_to_continue(const std::vector<JobRecord>& jobs) {
+    return std::any_of(jobs.begin(), jobs.end(), continues);
 }
 
 EarlierResults earlier_results(const std::vector<JobRecord>& jobs) {

@@ -16,6 +16,10 @@ bool any_row_to_run_again(const std::vector<JobRecord>& jobs);
 // Of those, the rows a crash cut short or that were cut after their completion was pressed: they
 // may have been completed already.
 std::size_t interrupted_rows(const std::vector<JobRecord>& jobs);
+// The rows "이어서 실행" takes: those without a result, and those a run was cut in.
+std::vector<std::size_t> rows_to_continue(const std::vector<JobRecord>& jobs);
+bool any_row_to_continue(const std::vector<JobRecord>& jobs);
+
 // How many rows hold a result of an earlier run, and how many of those a success.
 struct EarlierResults {
     std::size_t rows = 0;

@@ -141,6 +141,8 @@ void App::build_run_frame(QWidget* outer) {
     connect_guarded(run_panel_, &RunPanel::stop_clicked, [commands] { commands->on_stop(); });
     connect_guarded(run_panel_, &RunPanel::rerun_failed_clicked,
                     [commands] { commands->on_rerun_failed(); });
+    connect_guarded(run_panel_, &RunPanel::continue_clicked,
+                    [commands] { commands->on_continue(); });
     connect_guarded(run_panel_, &RunPanel::open_records_clicked,
                     [commands] { commands->on_open_run_folder(); });
 }

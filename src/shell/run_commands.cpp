@@ -82,17 +82,40 @@ void RunCommands::on_rerun_failed() {
                     "다시 실행하지 않습니다. 포털에서 직접 확인하세요.")
                     .arg(answered);
     if (const size_t interrupted = interrupted_rows(ctx_.jobs.records()))
-        text += QStringLiteral(
-                    "\n\n그중 %1건은 지난 실행이 중단된 행입니다. 포털에서 이미 "
-                    "완료되었는지 먼저 확인하세요.")
-                    .arg(interrupted);
+        text += interrupted_warning(interrupted);
     if (!ctx_.feedback.prompts().question(QStringLiteral("실패 행 다시 실행"), text)) return;
+    start_rows_again("실패 행 다시 실행", rows);
+}
+
+void RunCommands::on_continue() {
+    if (run_) return;
+    const std::vector<size_t> rows = rows_to_continue(ctx_.jobs.records());
+    if (rows.empty()) return;
+    // Rows without a result simply go on; a row a run was cut in may have been completed.
+    if (const size_t interrupted = interrupted_rows(ctx_.jobs.records())) {
+        const QString text = QStringLiteral(
+                                 "결과가 없는 행과 중단된 행 %1건을 이어서 실행할까요? "
+                                 "나머지 행과 그 결과는 그대로 둡니다.")
+                                 .arg(rows.size()) +
+                             interrupted_warning(interrupted);
+        if (!ctx_.feedback.prompts().question(QStringLiteral("이어서 실행"), text)) return;
+    }
+    start_rows_again("이어서 실행", rows);
+}
+
+QString RunCommands::interrupted_warning(size_t interrupted) {
+    return QStringLiteral(
+               "\n\n그중 %1건은 지난 실행이 중단된 행입니다. 포털에서 이미 "
+               "완료되었는지 먼저 확인하세요.")
+        .arg(interrupted);
+}
+
+void RunCommands::start_rows_again(const std::string& command, const std::vector<size_t>& rows) {
     // The run numbers its rows from 1 in its log lines: the table's numbers say which is which.
     std::string numbers;
     for (const size_t row : rows)
         numbers += (numbers.empty() ? "" : ", ") + std::to_string(row + 1);
-    ctx_.feedback.log("실패 행 다시 실행 (" + std::to_string(rows.size()) + "건): 표의 " + numbers +
-                      "행");
+    ctx_.feedback.log(command + " (" + std::to_string(rows.size()) + "건): 표의 " + numbers + "행");
     ctx_.feedback.unless_refused([&] { start_run(rows, false); });
 }
 
@@ -181,6 +204,9 @@ void RunCommands::show_run() {
     ctx_.job_list_panel.set_list_editable(!run_);
     ctx_.run_panel.show_list_locked(run_ != nullptr);
     const bool may_rerun = !run_ && !ctx_.closing();
+    if (may_rerun && !any_row_to_continue_)
+        any_row_to_continue_ = any_row_to_continue(ctx_.jobs.records());
+    ctx_.run_panel.set_continue_enabled(may_rerun && *any_row_to_continue_);
     // Looked for once per change of the list, not at every tick of the pump.
     if (may_rerun && !any_row_to_run_again_)
         any_row_to_run_again_ = any_row_to_run_again(ctx_.jobs.records());

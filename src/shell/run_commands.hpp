@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "run/run.hpp"
 #include "shell/command_context.hpp"
 
@@ -60,6 +62,8 @@ class RunCommands {
     void on_start();
     void on_stop();
     void on_rerun_failed();
+    // The rows without a result and those a run was cut in: how a stopped or crashed run goes on.
+    void on_continue();
     void on_open_run_folder();
     // At start, once the window has been painted: a run the program never saw end is offered
     // back, unless this start has begun a run already.
@@ -83,13 +87,19 @@ class RunCommands {
     // The band and the commands a run locks, as the run stands.
     void show_run();
     // The job list changed: whether any row may run again is looked for anew.
-    void list_changed() { any_row_to_run_again_.reset(); }
+    void list_changed() {
+        any_row_to_run_again_.reset();
+        any_row_to_continue_.reset();
+    }
 
   private:
     // A run takes the rows at these positions, in order; `fresh` clears every row's result
     // first, as Start does. Refuses when the run's record cannot be created: a run that a crash
     // could leave unaccounted for does not start.
     void start_run(const std::vector<size_t>& rows, bool fresh);
+    // Logs which rows of the table the command runs again, then starts them.
+    void start_rows_again(const std::string& command, const std::vector<size_t>& rows);
+    static QString interrupted_warning(size_t interrupted);
     // The table as a run finds it: every row normalized, its result cleared when `fresh`.
     std::vector<JobRecord> table_for_run(bool fresh) const;
 
@@ -100,6 +110,8 @@ class RunCommands {
     bool ran_since_start_ = false;
     // Whether any row's result asks for it to run again; unknown since the list last changed.
     std::optional<bool> any_row_to_run_again_;
+    // Likewise for the rows to go on with.
+    std::optional<bool> any_row_to_continue_;
 };
 
 }  // namespace tavno

@@ -25,6 +25,7 @@ RunPanel::RunPanel(QWidget* parent)
       status_(new QLabel(QStringLiteral("실행 중인 작업 없음"))),
       stop_(new QPushButton(kStop)),
       rerun_failed_(new QPushButton(QStringLiteral("실패 행 다시 실행"))),
+      continue_(new QPushButton(QStringLiteral("이어서 실행"))),
       open_records_(new QPushButton(QStringLiteral("실행 기록 폴더"))),
       list_locked_(new QLabel(QStringLiteral(
           "실행 중에는 작업 목록을 바꿀 수 없습니다 — 중지 후 고치고 '이어서 실행'"))) {
@@ -48,6 +49,7 @@ RunPanel::RunPanel(QWidget* parent)
     row->addWidget(status_, 1);
     row->addWidget(stop_);
     row->addWidget(rerun_failed_);
+    row->addWidget(continue_);
     row->addWidget(open_records_);
     rerun_failed_->setToolTip(
         QStringLiteral("결과가 '실패' 또는 '확인 필요'로 시작하는 행만 다시 실행합니다"));
@@ -55,10 +57,14 @@ RunPanel::RunPanel(QWidget* parent)
         QStringLiteral("가장 최근 실행의 기록 폴더(run.jsonl, log.txt, 실패 화면)를 엽니다"));
     connect(stop_, &QPushButton::clicked, this, &RunPanel::stop_clicked);
     connect(rerun_failed_, &QPushButton::clicked, this, &RunPanel::rerun_failed_clicked);
+    continue_->setToolTip(QStringLiteral(
+        "결과가 없는 행과 지난 실행이 중단된 행을 실행합니다 (중지나 오류 뒤에 이어서)"));
+    connect(continue_, &QPushButton::clicked, this, &RunPanel::continue_clicked);
     connect(open_records_, &QPushButton::clicked, this, &RunPanel::open_records_clicked);
     show_count(0, 0);
     stop_->setEnabled(false);
     rerun_failed_->setEnabled(false);
+    continue_->setEnabled(false);
 }
 
 void RunPanel::show_run(RunState state, const RunProgress& progress) {
@@ -120,6 +126,8 @@ void RunPanel::show_ended(std::optional<RunEnd> end, int done, int rows) {
 }
 
 void RunPanel::set_rerun_enabled(bool enabled) { rerun_failed_->setEnabled(enabled); }
+
+void RunPanel::set_continue_enabled(bool enabled) { continue_->setEnabled(enabled); }
 
 void RunPanel::show_count(int done, int rows) {
     // An empty bar before the first run, rather than a busy indicator.

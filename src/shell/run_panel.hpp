@@ -28,12 +28,15 @@ class RunPanel : public QGroupBox {
     void show_ended(std::optional<RunEnd> end, int done, int rows);
     // Whether there are failed rows to run again, and no run is going on.
     void set_rerun_enabled(bool enabled);
+    // Whether there are rows to go on with, and no run is going on.
+    void set_continue_enabled(bool enabled);
     // While a run has the job list, a line under the band says why it cannot be changed.
     void show_list_locked(bool locked);
 
   signals:
     void stop_clicked();
     void rerun_failed_clicked();
+    void continue_clicked();
     void open_records_clicked();
 
   private:
@@ -43,6 +46,7 @@ class RunPanel : public QGroupBox {
     QLabel* status_;
     QPushButton* stop_;
     QPushButton* rerun_failed_;
+    QPushButton* continue_;
     QPushButton* open_records_;
     QLabel* list_locked_;
 };

@@ -69,6 +69,8 @@ TEST(FailedRows, FailuresAndRowsToCheckButNeitherASuccessNorACompletionThePortal
         << "never a call whose completion the portal answered";
     EXPECT_EQ(interrupted_rows(jobs), 2u);
     EXPECT_EQ(rows_left_out_as_answered(jobs), 1u);
+    EXPECT_EQ(rows_to_continue(jobs), (std::vector<size_t>{4, 5, 6, 8, 9}))
+        << "rows without a result and rows a run was cut in";
     const EarlierResults earlier = earlier_results(jobs);
     EXPECT_EQ(earlier.rows, 7u) << "a blank, a missing and a non-text result are none";
     EXPECT_EQ(earlier.succeeded, 2u);

@@ -150,7 +150,7 @@ class WindowRun : public AppFixture {
     std::optional<std::string> previous_tmpdir_;
 };
 
-TEST_F(WindowRun, ARunLocksTheListCommandsAndAStopLetsTheRowInProgressFinish) {
+TEST_F(WindowRun, ARunLocksTheListAStopLetsTheRowInProgressFinishAndTheRestGoesOnAfter) {
     for (const char* serial : {"TV1000A001", "TV2000B002", "TV3000C003", "TV4000D004"})
         site.add_call({.serial = serial});
     save_logged_in_session();
@@ -209,6 +209,17 @@ TEST_F(WindowRun, ARunLocksTheListCommandsAndAStopLetsTheRowInProgressFinish) {
     EXPECT_EQ(progress->maximum(), 4);
     EXPECT_EQ(run_status(), QStringLiteral("중지됨: 2/4건, 남은 2건은 실행하지 않음"));
     EXPECT_GT(browsers_left(), 0) << "a stopped run keeps the browser open";
+
+    // The technician goes on with the rows the stop left, without a question: none was cut.
+    ASSERT_TRUE(button(QStringLiteral("이어서 실행"))->isEnabled());
+    click_button(QStringLiteral("이어서 실행"));
+    EXPECT_EQ(prompts->boxes.size(), 1u);
+    ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 60000));
+    EXPECT_TRUE(logged(QStringLiteral("이어서 실행 (2건): 표의 3, 4행")));
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(cell(row, kResult), QStringLiteral("성공")) << row;
+    for (const char* serial : {"TV1000A001", "TV2000B002", "TV3000C003", "TV4000D004"})
+        EXPECT_EQ(site.call(serial).completions, 1) << serial << ": completed once";
+    EXPECT_FALSE(button(QStringLiteral("이어서 실행"))->isEnabled()) << "nothing is left";
 }
 
 TEST_F(WindowRun, ClosingDuringASaveThatNeverAnswersEndsEverythingWithinFiveSeconds) {

@@ -54,6 +54,7 @@ TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
                                                          "예방점검",
                                                          "중지",
                                                          "실패 행 다시 실행",
+                                                         "이어서 실행",
                                                          "실행 기록 폴더"}));
 
     QStringList labels;
