@@ -42,13 +42,18 @@ bool interrupted(const JobRecord& job) {
 
 bool continues(const JobRecord& job) { return result_of(job).empty() || interrupted(job); }
 
+std::vector<std::size_t> rows_where(const std::vector<JobRecord>& jobs,
+                                    bool (*taken)(const JobRecord&)) {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        if (taken(jobs[i])) rows.push_back(i);
+    return rows;
+}
+
 }  // namespace
 
 std::vector<std::size_t> rows_to_run_again(const std::vector<JobRecord>& jobs) {
-    std::vector<std::size_t> rows;
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        if (runs_again(jobs[i])) rows.push_back(i);
-    return rows;
+    return rows_where(jobs, runs_again);
 }
 
 bool any_row_to_run_again(const std::vector<JobRecord>& jobs) {
@@ -63,10 +68,7 @@ std::size_t interrupted_rows(const std::vector<JobRecord>& jobs) {
 }
 
 std::vector<std::size_t> rows_to_continue(const std::vector<JobRecord>& jobs) {
-    std::vector<std::size_t> rows;
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        if (continues(jobs[i])) rows.push_back(i);
-    return rows;
+    return rows_where(jobs, continues);
 }
 
 bool any_row_to_continue(const std::vector<JobRecord>& jobs) {
