@@ -34,16 +34,17 @@ bool is_millisecond_setting(std::string_view key) {
     return key == "slow_mo_ms" || key == "default_timeout_ms";
 }
 
-long long millisecond_setting(std::string_view key, std::string_view text) {
-    if (text.empty()) return key == "slow_mo_ms" ? 0 : 15000;
-    // A value pasted by mistake can be megabytes long; the message needs only its start.
+std::string value_excerpt(std::string_view text) {
     size_t shown_bytes = std::min<size_t>(text.size(), 40);
     while (shown_bytes < text.size() &&
            (static_cast<unsigned char>(text[shown_bytes]) & 0xC0) == 0x80)
         --shown_bytes;
-    const std::string shown =
-        std::string(text.substr(0, shown_bytes)) + (shown_bytes < text.size() ? "…" : "");
-    const std::string subject = "\"" + std::string(key) + "\" 값 '" + shown + "'";
+    return std::string(text.substr(0, shown_bytes)) + (shown_bytes < text.size() ? "…" : "");
+}
+
+long long millisecond_setting(std::string_view key, std::string_view text) {
+    if (text.empty()) return key == "slow_mo_ms" ? 0 : 15000;
+    const std::string subject = "\"" + std::string(key) + "\" 값 '" + value_excerpt(text) + "'";
     const std::string out_of_range =
         subject + "은(는) 0부터 3,600,000(밀리초, 1시간) 사이가 아닙니다.";
     long long value = 0;

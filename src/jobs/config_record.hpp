@@ -36,6 +36,8 @@ struct ConfigField {
 inline constexpr long long kMaxMilliseconds = 3'600'000;
 
 bool is_millisecond_setting(std::string_view key);
+// The start of a value's text for a message: a value pasted by mistake can be megabytes long.
+std::string value_excerpt(std::string_view text);
 // The value of a millisecond setting's text: its default (0 or 15000) when empty, else the text
 // read as a whole number. Throws std::runtime_error naming the setting and its text for any
 // other text and for a number outside 0 to kMaxMilliseconds.

@@ -29,7 +29,14 @@ std::optional<ConfigField> config_field(const std::string& key,
                                         const nlohmann::ordered_json& value) {
     const auto default_value = DEFAULT_CONFIG().find(key);
     if (default_value == DEFAULT_CONFIG().end()) return std::nullopt;
-    if (default_value->is_boolean()) return ConfigField{key, value_flag(value)};
+    // Only a JSON boolean: read as a flag of a value, the text "false" would be true, and the
+    // browser would show or hide against what the file says.
+    if (default_value->is_boolean()) {
+        if (!value.is_boolean())
+            throw std::runtime_error("\"" + key + "\" 값 " + value_excerpt(value.dump()) +
+                                     "은(는) true 또는 false가 아닙니다.");
+        return ConfigField{key, value.get<bool>()};
+    }
     std::string text = field_text(value);
     // Checked here, not first when a command needs the settings: by then the file is long
     // closed, and a run could be refused after it had cleared every result.

@@ -100,16 +100,15 @@ TEST_F(SettingsFile, RoundTripKeepsRowsTypesAndUnknownMembers) {
 TEST_F(SettingsFile, LoadingAppliesKnownFieldsAndObjectRows) {
     const LoadedSettings loaded = load_text(R"({
         "config": {"memo": "x", "default_timeout_ms": 0, "slow_mo_ms": " 250 ",
-                   "login_password": "옛 비밀번호", "headless": 1, "dry_run": "false"},
+                   "login_password": "옛 비밀번호", "headless": true},
         "jobs": [{"serial_no": "A1"}, "text", 7, null, [], {"serial_no": "B2", "extra": [1]}]
     })");
 
-    ASSERT_EQ(loaded.fields.size(), 5u);
+    ASSERT_EQ(loaded.fields.size(), 4u);
     EXPECT_EQ(field_text(loaded.fields, "default_timeout_ms"), "0");
     EXPECT_EQ(field_text(loaded.fields, "slow_mo_ms"), " 250 ") << "a whole number as text";
     EXPECT_EQ(field_text(loaded.fields, "login_password"), "옛 비밀번호");
     EXPECT_EQ(std::get<bool>(loaded.fields[3].value), true);
-    EXPECT_EQ(std::get<bool>(loaded.fields[4].value), true) << "flag of a value: any text is true";
 
     ASSERT_EQ(loaded.jobs.size(), 2u);
     EXPECT_EQ(loaded.jobs[0].dump(), normalize_job({{"serial_no", "A1"}}).dump());
@@ -147,6 +146,12 @@ TEST_F(SettingsFile, RefusesBadFilesWholeNamingTheProblem) {
         {R"({"config": null})", "\"config\"가 JSON 객체가 아닙니다"},
         {R"({"config": {}, "jobs": {"0": {}}})", "\"jobs\"가 JSON 배열이 아닙니다"},
         {R"({"jobs": "ABC12345"})", "\"jobs\"가 JSON 배열이 아닙니다"},
+        // A flag as text or as a number would read as true whatever it says.
+        {R"({"config": {"dry_run": "false"}})",
+         "\"dry_run\" 값 \"false\"은(는) true 또는 false가 아닙니다"},
+        {R"({"config": {"headless": 1}})", "\"headless\" 값 1은(는) true 또는 false가 아닙니다"},
+        {R"({"config": {"headless": null}})",
+         "\"headless\" 값 null은(는) true 또는 false가 아닙니다"},
     };
     for (const auto& c : cases) {
         try {
