@@ -121,7 +121,7 @@ void Run::row_finished(const RowOutcome& outcome) {
     if (!row) return;
     // The table first: the result shows even when the record cannot take it.
     results_->put(JobResultQueue::RunRow{row->table.id, row->serial}, outcome.ok, outcome.result);
-    count(outcome.row_index, outcome);
+    count(outcome);
     working_ = -1;
     const auto failure = write([&] {
         journal_->row_finished(row->table.position, outcome.serial, outcome.result,
@@ -133,9 +133,9 @@ void Run::row_finished(const RowOutcome& outcome) {
     log_("실행 기록을 쓰지 못해 이 행 뒤에 멈춤: " + *failure);
 }
 
-void Run::count(int row_index, const RowOutcome& outcome) {
+void Run::count(const RowOutcome& outcome) {
     std::lock_guard lock(counts_mutex_);
-    std::optional<bool>& latest = succeeded_[static_cast<std::size_t>(row_index)];
+    std::optional<bool>& latest = succeeded_[static_cast<std::size_t>(outcome.row_index)];
     if (latest) {
         --(*latest ? succeeded_count_ : failed_count_);
     } else {

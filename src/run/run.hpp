@@ -99,7 +99,8 @@ class Run : public RunObserver {
     // A journal call on the run's thread; the reason it failed, then and ever after.
     std::optional<std::string> write(const std::function<void()>& record) noexcept;
     const Row* row_at(int row_index) const;
-    void count(int row_index, const RowOutcome& outcome);
+    // The row's latest result in the counts; its time only at its first.
+    void count(const RowOutcome& outcome);
 
     // Behind a pointer, so that this header needs only the JSON library's declarations.
     std::unique_ptr<const ConfigRecord> settings_;

@@ -73,9 +73,7 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
     root_->setWindowTitle(QStringLiteral("Tavno 자동화 GUI"));
     root_->resize(1200, 820);
 
-    // The callbacks hold the queues, not the App, so a late log line from the worker is safe.
-    automation_ = std::make_unique<TavnoAutomation>(
-        [logs = log_queue_](const std::string& msg) { logs->put(format_log_line(msg)); });
+    automation_ = std::make_unique<TavnoAutomation>(worker_log());
 
     build_ui();
     load_defaults();
@@ -115,15 +113,16 @@ App::~App() {
 
 void App::enqueue_log(const std::string& msg) { log_queue_->put(format_log_line(msg)); }
 
+std::function<void(const std::string&)> App::worker_log() const {
+    // Holds the queue, not the App, so a late line from the worker is safe.
+    return [logs = log_queue_](const std::string& msg) { logs->put(format_log_line(msg)); };
+}
+
 void App::enqueue_job_result(int row_index, bool ok, std::optional<std::string> message) {
     job_result_queue_->put(row_index, ok, message.value_or(std::string()));
 }
 
-void App::start_task_worker() {
-    worker_ = std::make_unique<TaskWorker>(
-        task_queue_,
-        [logs = log_queue_](const std::string& line) { logs->put(format_log_line(line)); });
-}
+void App::start_task_worker() { worker_ = std::make_unique<TaskWorker>(task_queue_, worker_log()); }
 
 void App::run_async(Task task) {
     if (!worker_ || !worker_->is_alive()) start_task_worker();

@@ -71,6 +71,10 @@ class App {
     // The pump: the log lines and results queued since the last run, into the window.
     void drain_logs();
 
+    // A log line from any thread, time-stamped when it is written: what the worker, the session and
+    // the run log with.
+    std::function<void(const std::string&)> worker_log() const;
+
     // Start-up, worker and pump.
     void start_task_worker();
     void append_log(const QString& line);

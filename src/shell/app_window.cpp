@@ -5,7 +5,6 @@
 #include <QMainWindow>
 #include <QVBoxLayout>
 
-#include "run/log_line.hpp"
 #include "shell/command_guard.hpp"
 #include "shell/job_list_commands.hpp"
 #include "shell/job_list_panel.hpp"
@@ -131,7 +130,7 @@ void App::build_run_frame(QWidget* outer) {
         .automation = *automation_,
         .run_async = [this](std::function<void()> task) { run_async(std::move(task)); },
         .results = job_result_queue_,
-        .run_log = [logs = log_queue_](const std::string& msg) { logs->put(format_log_line(msg)); },
+        .run_log = worker_log(),
         .settings_panel = *settings_panel_,
         .job_list_panel = *job_list_panel_,
         .run_panel = *run_panel_,
