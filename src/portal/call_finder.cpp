@@ -10,6 +10,7 @@
 #include "browser/cdp.hpp"
 #include "jobs/value_rules.hpp"
 #include "portal/call_cards.hpp"
+#include "portal/call_list_page.hpp"
 #include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
 
@@ -232,9 +233,14 @@ void open_job_by_serial(const StepContext& ctx, const std::string& serial) {
     ensure_session_alive(ctx);
     ctx.step_boundary();
     open_my_call_list_menu(ctx);
+    ensure_portal_answered(ctx);
     ensure_session_alive(ctx);
     ctx.step_boundary();
-    if (click_start_work_in_list_by_serial(ctx, serial)) return;
+    if (click_start_work_in_list_by_serial(ctx, serial)) {
+        // The form's page itself may be the portal's error page.
+        ensure_portal_answered(ctx);
+        return;
+    }
     throw std::runtime_error("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
 }
 

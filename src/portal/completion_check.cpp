@@ -9,7 +9,7 @@
 #include "browser/cdp.hpp"
 #include "portal/call_cards.hpp"
 #include "portal/call_finder.hpp"
-#include "portal/page_helpers.hpp"
+#include "portal/call_list_page.hpp"
 #include "portal/record_members.hpp"
 #include "portal/row_results.hpp"
 
@@ -18,8 +18,8 @@ namespace tavno {
 namespace {
 
 constexpr const char* kStillListedStep = "완료 후에도 목록에 남아 있음";
-constexpr const char* kUncheckedStep = "완료 확인 실패";
-constexpr const char* kUnchecked = "성공 (확인 필요: 완료 확인 실패)";
+constexpr const char* kUncheckedStep = "완료 확인 못 함";
+constexpr const char* kUnchecked = "성공 (확인 필요: 완료 확인 못 함)";
 
 // Every shown card that offers "Start Work" in itself, its parent or its grandparent (where the
 // search would press it), with its kind and rendered text. Names are matched as the driver's role
@@ -61,15 +61,13 @@ void report_checked_row(RunObserver& observer, const CompletedRow& row, bool ok,
 }
 
 std::set<std::string> open_serials_on_list(const StepContext& ctx, const ConfigRecord& config) {
-    cdp::Page& p = ctx.page;
-    const std::string call_list_url = text_member_or_default(config, "call_list_url");
-    p.goto_url(call_list_url);
-    ctx.log("My Call List 이동: " + call_list_url);
-    ensure_session_alive(ctx);
+    go_to_call_list(ctx, text_member_or_default(config, "call_list_url"));
     if (!load_whole_list(ctx)) throw std::runtime_error("목록 끝까지 불러오지 못함");
+    // A call missing from a page that is not the list says nothing about the call.
+    if (!call_list_shown(ctx)) throw std::runtime_error("목록이 보이지 않음");
 
     std::set<std::string> open;
-    const nlohmann::ordered_json cards = p.evaluate(kOpenCardsScript);
+    const nlohmann::ordered_json cards = ctx.page.evaluate(kOpenCardsScript);
     if (!cards.is_array()) throw std::runtime_error("목록 카드를 읽지 못함");
     for (const auto& card : cards) {
         const std::string kind = card.value("kind", "");
@@ -82,6 +80,15 @@ std::set<std::string> open_serials_on_list(const StepContext& ctx, const ConfigR
 
 }  // namespace
 
+void leave_completed_rows_unchecked(const StepContext& ctx,
+                                    const std::vector<CompletedRow>& completed,
+                                    RunObserver& observer, const std::string& why) {
+    if (completed.empty()) return;
+    ctx.log(std::string(kUncheckedStep) + ": " + why);
+    for (const CompletedRow& row : completed)
+        if (!row.flagged) report_checked_row(observer, row, true, kUnchecked, kUncheckedStep);
+}
+
 void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
                           const std::vector<CompletedRow>& completed, RunObserver& observer) {
     if (completed.empty()) return;
@@ -89,11 +96,8 @@ void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
     const std::string count = std::to_string(completed.size());
     ctx.log("완료 확인 시작: 완료한 " + count + "건을 목록에서 확인");
 
-    // A row whose call could not be looked up keeps its success only with a word of caution.
     const auto leave_unchecked = [&](const std::string& why) {
-        ctx.log("완료 확인 실패: " + why);
-        for (const CompletedRow& row : completed)
-            if (!row.flagged) report_checked_row(observer, row, true, kUnchecked, kUncheckedStep);
+        leave_completed_rows_unchecked(ctx, completed, observer, why);
     };
     std::set<std::string> open;
     try {

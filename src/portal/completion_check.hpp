@@ -1,7 +1,7 @@
 #pragma once
-// After the last row: a completion dialog says the portal answered, not that the call was closed.
+// When a run ends: a completion dialog says the portal answered, not that the call was closed.
 // The list is loaded once and every completed row whose call still offers "Start Work" is turned
-// into a row to check by hand.
+// into a row to check by hand; the list trusted only where it visibly loaded.
 
 #include <string>
 #include <vector>
@@ -24,5 +24,10 @@ struct CompletedRow {
 // SessionExpired or RunAborted when the run has to end on that.
 void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
                           const std::vector<CompletedRow>& completed, RunObserver& observer);
+// When the list cannot be looked at (`why` says why), a completed row keeps its success only
+// with a word of caution: each is reported to `observer` once more, those flagged already aside.
+void leave_completed_rows_unchecked(const StepContext& ctx,
+                                    const std::vector<CompletedRow>& completed,
+                                    RunObserver& observer, const std::string& why);
 
 }  // namespace tavno

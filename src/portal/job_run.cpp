@@ -1,11 +1,16 @@
 #include "portal/job_run.hpp"
 
+#include <iterator>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "jobs/value_rules.hpp"
 #include "portal/call_finder.hpp"
+#include "portal/call_list_page.hpp"
 #include "portal/completion.hpp"
 #include "portal/page_evidence.hpp"
+#include "portal/record_members.hpp"
 #include "portal/row_results.hpp"
 #include "portal/run_interruptions.hpp"
 #include "portal/work_form.hpp"
@@ -13,6 +18,24 @@
 namespace tavno {
 
 namespace {
+
+// The words the log gives an early end; none for the user's own stop.
+std::string end_reason(RunEnd end) {
+    switch (end) {
+        case RunEnd::aborted:
+            return RunAborted().what();
+        case RunEnd::session_expired:
+            return SessionExpired().what();
+        case RunEnd::browser_closed:
+            return kBrowserClosedEnd;
+        case RunEnd::finished:
+        case RunEnd::stopped:
+            break;
+    }
+    return {};
+}
+
+std::string seconds_text(std::chrono::seconds seconds) { return std::to_string(seconds.count()); }
 
 // The portal took the row, but not everything the row asked for: the first step to look at, and
 // how many more the log names.
@@ -27,31 +50,60 @@ std::string success_result(const std::vector<std::string>& unfinished) {
 
 RunEnd JobRun::take_rows(const StepContext& ctx, const ConfigRecord& config,
                          const std::vector<JobRecord>& jobs) {
+    config_ = &config;
+    call_list_url_ = text_member_or_default(config, "call_list_url");
+    size_t rows_left = 0;
+    std::optional<RunEnd> early;
+    try {
+        early = walk_rows(ctx, jobs, rows_left);
+    } catch (const std::exception&) {
+        // A record that cannot be kept ends the run with its error; the rows it completed are
+        // still looked up, since the browser can still show the list.
+        settle_completed_rows(ctx, RunEnd::stopped);
+        throw;
+    }
+    const RunEnd end = settle_completed_rows(ctx, early.value_or(RunEnd::finished));
+    if (end != RunEnd::finished) return end_early(end, rows_left);
+    log_("전체 작업 처리 완료");
+    return end;
+}
+
+std::optional<RunEnd> JobRun::walk_rows(const StepContext& ctx, const std::vector<JobRecord>& jobs,
+                                        size_t& rows_left) {
     for (size_t i = 0; i < jobs.size(); ++i) {
-        if (ctx.abort_requested()) return end_early(RunEnd::aborted, jobs.size() - i);
-        if (control_.stop_requested()) return end_early(RunEnd::stopped, jobs.size() - i);
+        rows_left = jobs.size() - i;
+        if (ctx.abort_requested()) return RunEnd::aborted;
+        if (control_.stop_requested()) return RunEnd::stopped;
         // Gone between rows: no row is failed for it, and the rest keep no result.
-        if (ctx.browser_lost()) return end_early(RunEnd::browser_closed, jobs.size() - i);
-        if (const auto end = run_row(ctx, static_cast<int>(i), jobs[i]))
-            return end_early(*end, jobs.size() - i - 1);
+        if (ctx.browser_lost()) return RunEnd::browser_closed;
+        rows_left = jobs.size() - i - 1;
+        if (const auto end = run_row(ctx, static_cast<int>(i), jobs[i])) return end;
+    }
+    rows_left = 0;
+    return std::nullopt;
+}
+
+RunEnd JobRun::settle_completed_rows(const StepContext& ctx, RunEnd end) {
+    // An expired session shows the login form, a closed window leaves no time, a lost browser no
+    // page: none of them can show the list.
+    if (end != RunEnd::finished && end != RunEnd::stopped) {
+        leave_completed_rows_unchecked(ctx, completed_, observer_, end_reason(end));
+        return end;
     }
     try {
-        check_completed_rows(ctx, config, completed_, observer_);
+        check_completed_rows(ctx, *config_, completed_, observer_);
     } catch (const SessionExpired&) {
-        return end_early(RunEnd::session_expired, 0);
+        return RunEnd::session_expired;
     } catch (const RunAborted&) {
-        return end_early(RunEnd::aborted, 0);
+        return RunEnd::aborted;
     }
-    log_("전체 작업 처리 완료");
-    return RunEnd::finished;
+    return end;
 }
 
 RunEnd JobRun::end_early(RunEnd end, size_t rows_left) const {
-    std::string why;
-    if (end == RunEnd::aborted) why = "(" + std::string(RunAborted().what()) + ")";
-    if (end == RunEnd::session_expired) why = "(" + std::string(SessionExpired().what()) + ")";
-    if (end == RunEnd::browser_closed) why = "(" + std::string(kBrowserClosedEnd) + ")";
-    log_("작업 중지" + why + ": 남은 " + std::to_string(rows_left) + "건은 실행하지 않음");
+    const std::string why = end_reason(end);
+    log_("작업 중지" + (why.empty() ? "" : "(" + why + ")") + ": 남은 " +
+         std::to_string(rows_left) + "건은 실행하지 않음");
     return end;
 }
 
@@ -72,7 +124,7 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int row_index,
     }
     std::vector<std::string> unfinished;
     try {
-        unfinished = row_steps(ctx, job, row);
+        unfinished = row_attempts(ctx, job, row);
     } catch (const SessionExpired& e) {
         fail(ctx, row, e.what(), true);
         return RunEnd::session_expired;
@@ -96,9 +148,38 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int row_index,
     return std::nullopt;
 }
 
+std::vector<std::string> JobRun::row_attempts(const StepContext& ctx, const JobRecord& job,
+                                              Row& row) {
+    constexpr size_t retries = std::size(kRetryDelays);
+    for (size_t retry = 0;; ++retry) {
+        try {
+            return row_steps(ctx, job, row);
+        } catch (const PortalUnavailable& e) {
+            // Thrown only before the row's first save, so the portal holds nothing of it yet.
+            if (retry == retries) throw;
+            log_(row.idx + e.what() + ": " + seconds_text(kRetryDelays[retry]) +
+                 "초 후 다시 시도 (" + std::to_string(retry + 1) + "/" + std::to_string(retries) +
+                 ")");
+            if (!wait_before_retry(ctx, kRetryDelays[retry])) throw;
+        }
+    }
+}
+
+bool JobRun::wait_before_retry(const StepContext& ctx, std::chrono::seconds delay) const {
+    constexpr auto tick = std::chrono::milliseconds(100);
+    const auto until = std::chrono::steady_clock::now() + delay;
+    while (std::chrono::steady_clock::now() < until) {
+        ctx.step_boundary();
+        if (control_.stop_requested() || ctx.browser_lost()) return false;
+        std::this_thread::sleep_for(tick);
+    }
+    return true;
+}
+
 std::vector<std::string> JobRun::row_steps(const StepContext& ctx, const JobRecord& job, Row& row) {
     const std::string& serial = row.outcome.serial;
     log_(row.idx + "작업 시작: " + serial);
+    start_from_call_list(ctx, call_list_url_);
     open_job_by_serial(ctx, serial);
     ctx.step_boundary();
     std::vector<std::string> unfinished = fill_work_form(ctx, job);

@@ -1,8 +1,8 @@
 #pragma once
-// The rows of one run, taken in turn on a page already on the call list: each row through the
-// form to the completion with exactly one result, whatever fails inside it, then the completed
-// rows looked up on the list once. Made and used only inside the session's process_jobs, which
-// holds the session's lock throughout.
+// The rows of one run, taken in turn on a page already on the call list: each row from the call
+// list through the form to the completion with exactly one result, whatever fails inside it, then
+// the completed rows looked up on the list once, however the run ends. Made and used only inside
+// the session's process_jobs, which holds the session's lock throughout.
 
 #include <chrono>
 #include <cstddef>
@@ -26,6 +26,9 @@ class JobRun {
 
     RunEnd take_rows(const StepContext& ctx, const ConfigRecord& config,
                      const std::vector<JobRecord>& jobs);
+    // Waits before a row that found no portal is tried again; the last one past, the row fails.
+    static constexpr std::chrono::seconds kRetryDelays[] = {std::chrono::seconds(10),
+                                                            std::chrono::seconds(30)};
     // Says in the log that the run ends here and what it leaves undone.
     RunEnd end_early(RunEnd end, size_t rows_left) const;
 
@@ -40,9 +43,20 @@ class JobRun {
         bool completion_pressed = false;
     };
 
+    // The end the rows bring on the whole run, if any, with how many rows it leaves undone.
+    std::optional<RunEnd> walk_rows(const StepContext& ctx, const std::vector<JobRecord>& jobs,
+                                    size_t& rows_left);
     // The end the row brings on the whole run, if any.
     std::optional<RunEnd> run_row(const StepContext& ctx, int row_index, const JobRecord& row);
+    // The row's steps, tried again while the portal does not answer; the steps that remain
+    // unfinished, for the row's result.
+    std::vector<std::string> row_attempts(const StepContext& ctx, const JobRecord& job, Row& row);
     std::vector<std::string> row_steps(const StepContext& ctx, const JobRecord& job, Row& row);
+    // False when the wait was cut by a stop or a lost browser; throws RunAborted on an abort.
+    bool wait_before_retry(const StepContext& ctx, std::chrono::seconds delay) const;
+    // Looks the completed rows up on the list when the run's end leaves a browser that can show
+    // it, else leaves them to check by hand; the run's end afterwards.
+    RunEnd settle_completed_rows(const StepContext& ctx, RunEnd end);
     void finish(Row& row, bool ok, const std::string& result);
     void fail(const StepContext& ctx, Row& row, const std::string& reason, bool keep_page);
     // The row cut by the window or by a lost browser: failed, or to check once its completion
@@ -53,6 +67,9 @@ class JobRun {
     const Logger& log_;
     const RunControl& control_;
     RunObserver& observer_;
+    // Set by take_rows for the rows it takes.
+    const ConfigRecord* config_ = nullptr;
+    std::string call_list_url_;
     std::vector<CompletedRow> completed_;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
-// The two ways a row's steps end the whole run from inside: the window asked for the run to end
-// at the next step boundary, or the portal showed its login form. Thrown outside every probing
-// step, whose absorbing of failures would otherwise swallow them.
+// The ways a row's steps end from inside: the window asked for the run to end at the next step
+// boundary, the portal showed its login form, or it did not answer at all. Thrown outside every
+// probing step, whose absorbing of failures would otherwise swallow them.
 
 #include <stdexcept>
+#include <string>
 
 namespace tavno {
 
@@ -13,6 +14,14 @@ struct RunAborted : std::runtime_error {
 
 struct SessionExpired : std::runtime_error {
     SessionExpired() : std::runtime_error("로그인 세션 만료") {}
+};
+
+// The portal did not answer a navigation: an error page (HTTP status 500 or above), a connection
+// error or a page that never loaded. Thrown only before a row's first save, so the row may be
+// tried again from the call list; `what()` is the reason as the row's result gives it.
+struct PortalUnavailable : std::runtime_error {
+    explicit PortalUnavailable(const std::string& reason)
+        : std::runtime_error("포털 응답 없음 (" + reason + ")") {}
 };
 
 // Not thrown: the words a run's end and its row use once the browser went away under them.

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "browser/cdp.hpp"
+#include "portal/call_list_page.hpp"
 #include "portal/job_run.hpp"
-#include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
 #include "portal/record_members.hpp"
 #include "portal/run_interruptions.hpp"
@@ -74,10 +74,7 @@ void TavnoAutomation::open_call_list(const ConfigRecord& config, const RunContro
     if (const auto failure = probe::failure_of([&] { save_session_state_locked(); }))
         log("세션 저장 스킵/실패: " + *failure);
 
-    const std::string call_list_url = text_member_or_default(config, "call_list_url");
-    page_->goto_url(call_list_url);
-    log("My Call List 이동: " + call_list_url);
-    ensure_session_alive(step_context(control));
+    go_to_call_list(step_context(control), text_member_or_default(config, "call_list_url"));
 }
 
 }  // namespace tavno

@@ -123,11 +123,13 @@ void Run::row_finished(const RowOutcome& outcome) {
     results_->put(JobResultQueue::RunRow{row->table.id, row->serial}, outcome.ok, outcome.result);
     count(outcome);
     working_ = -1;
+    // Said once: the rows the run looks up again after a failure would only repeat it.
+    const bool failed_before = journal_failure_.has_value();
     const auto failure = write([&] {
         journal_->row_finished(row->table.position, outcome.serial, outcome.result,
                                outcome.warnings, outcome.seconds);
     });
-    if (!failure) return;
+    if (!failure || failed_before) return;
     // The row is done and its result in the table; no further row is to run unrecorded.
     control_.request_stop();
     log_("실행 기록을 쓰지 못해 이 행 뒤에 멈춤: " + *failure);

@@ -57,6 +57,7 @@ void PortalFixture::TearDown() {
     std::filesystem::current_path(previous_dir_);
     std::filesystem::remove_all(work_dir);
     EXPECT_EQ(running_browsers(), 0) << "a browser outlived its automation";
+    EXPECT_EQ(site.repeated_completions(), 0) << "a call was completed twice";
 }
 
 ConfigRecord PortalFixture::config() const {

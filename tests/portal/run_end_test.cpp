@@ -1,5 +1,6 @@
-// How a run ends before its last row: stopped by the user after a row, cut short while the page
-// hangs, or sent back to the portal's login form.
+// How a run ends before its last row (stopped by the user after a row, cut short while the page
+// hangs, sent back to the portal's login form, its browser gone) and what it then says of the rows
+// it completed.
 
 #include <chrono>
 #include <future>
@@ -29,8 +30,10 @@ class EarlyEnd : public PortalFixture {
     }
 };
 
-TEST_F(EarlyEnd, StopLetsTheRowInProgressFinishAndRunsNoOther) {
-    for (const char* serial : {"TV1000S001", "TV2000S002", "TV3000S003", "TV4000S004"})
+TEST_F(EarlyEnd, StopLetsTheRowInProgressFinishRunsNoOtherAndChecksBoth) {
+    // The first call is answered as completed and yet stays on the list.
+    site.add_call({.serial = "TV1000S001", .complete_leaves_open = true});
+    for (const char* serial : {"TV2000S002", "TV3000S003", "TV4000S004"})
         site.add_call({.serial = serial});
     log_in();
 
@@ -42,8 +45,9 @@ TEST_F(EarlyEnd, StopLetsTheRowInProgressFinishAndRunsNoOther) {
     EXPECT_EQ(run.get(), RunEnd::stopped);
     const auto by_row = latest_results();
     ASSERT_EQ(by_row.size(), 2u) << "rows 3 and 4 get no result";
-    EXPECT_EQ(by_row.at(0).message, "성공");
-    EXPECT_EQ(by_row.at(1).message, "성공") << "the row in progress is finished";
+    EXPECT_TRUE(logged("완료 확인 시작: 완료한 2건을 목록에서 확인"));
+    EXPECT_EQ(by_row.at(0).message, "확인 필요: 완료 후에도 목록에 남아 있음");
+    EXPECT_EQ(by_row.at(1).message, "성공") << "the row in progress is finished, and checked";
     EXPECT_TRUE(site.call("TV2000S002").completed);
     for (const char* untouched : {"TV3000S003", "TV4000S004"})
         EXPECT_EQ(site.call(untouched).form_opens, 0) << untouched;
@@ -93,17 +97,20 @@ TEST_F(EarlyEnd, AnExpiredSessionEndsTheRunAtTheRowThatMeetsTheLoginForm) {
               RunEnd::session_expired);
     auto by_row = latest_results();
     ASSERT_EQ(by_row.size(), 3u) << "row 4 gets no result";
-    EXPECT_EQ(by_row.at(0).message, "성공");
-    EXPECT_EQ(by_row.at(1).message, "성공");
+    // The login form stands where the list would be checked: the completions stay to check.
+    EXPECT_EQ(by_row.at(0).message, "성공 (확인 필요: 완료 확인 못 함)");
+    EXPECT_EQ(by_row.at(1).message, "성공 (확인 필요: 완료 확인 못 함)");
+    EXPECT_TRUE(logged("완료 확인 못 함: 로그인 세션 만료"));
     EXPECT_EQ(by_row.at(2).message, "실패: 로그인 세션 만료");
     EXPECT_TRUE(logged("[3] 실패: 로그인 세션 만료"));
     EXPECT_EQ(log_lines().back(), "작업 중지(로그인 세션 만료): 남은 1건은 실행하지 않음");
     EXPECT_EQ(site.call("TV3000E003").form_opens, 0);
 
     // The next run meets the login form as soon as it opens the list.
+    const size_t reported = results().size();
     EXPECT_EQ(automation->process_jobs(config(), rows_for({"TV4000E004"}), control, kept),
               RunEnd::session_expired);
-    EXPECT_EQ(results().size(), 3u);
+    EXPECT_EQ(results().size(), reported);
     EXPECT_EQ(log_lines().back(), "작업 중지(로그인 세션 만료): 남은 1건은 실행하지 않음");
     EXPECT_EQ(site.call("TV4000E004").form_opens, 0);
 }
@@ -124,10 +131,11 @@ TEST_F(EarlyEnd, ABrowserGoneMidRunEndsTheRunAndTheNextRunOpensANewOneFromTheSes
     EXPECT_EQ(run.get(), RunEnd::browser_closed);
     auto by_row = latest_results();
     ASSERT_EQ(by_row.size(), 2u) << "rows 3 to 6 get no result";
-    EXPECT_EQ(by_row.at(0).message, "성공");
+    EXPECT_EQ(by_row.at(0).message, "성공 (확인 필요: 완료 확인 못 함)");
     EXPECT_EQ(by_row.at(1).message, "실패: 브라우저가 닫혔습니다");
     EXPECT_FALSE(by_row.at(1).ok);
-    EXPECT_EQ(log_lines().back(), "작업 중지(브라우저 닫힘): 남은 4건은 실행하지 않음");
+    // The kill's own line may come from the test's thread after the run's last one.
+    EXPECT_TRUE(logged("작업 중지(브라우저 닫힘): 남은 4건은 실행하지 않음"));
     EXPECT_EQ(running_browsers(), 0);
     EXPECT_EQ(browser_profiles_left(), 0) << "the dead browser is released at once";
 
@@ -141,6 +149,51 @@ TEST_F(EarlyEnd, ABrowserGoneMidRunEndsTheRunAndTheNextRunOpensANewOneFromTheSes
     EXPECT_EQ(site.call("TV2000B002").completions, 0) << "its row never reached its completion";
     for (const char* serial : {serials[0], serials[2], serials[3], serials[4], serials[5]})
         EXPECT_EQ(site.call(serial).completions, 1) << serial << ": completed once";
+}
+
+TEST_F(EarlyEnd, APortalOutageCostsNoRowAndAFailedSaveIsNeverTriedAgain) {
+    const std::vector<const char*> serials = {"TV1000O001", "TV2000O002", "TV3000O003",
+                                              "TV4000O004", "TV5000O005", "TV6000O006"};
+    for (const char* serial : serials)
+        site.add_call({.serial = serial, .save_status = serial == serials[4] ? 503 : 200});
+    // After the second completion the portal answers 503 for a while, shorter than the first
+    // wait before a retry.
+    site.plan_outage({.after_completions = 2, .length = 4s});
+    log_in();
+
+    std::vector<JobRecord> rows;
+    for (const char* serial : serials)
+        rows.push_back({{"serial_no", serial}, {"confirmer", "김철수"}});
+    EXPECT_EQ(automation->process_jobs(config(), rows, control, kept), RunEnd::finished);
+
+    EXPECT_TRUE(logged("[3] 포털 응답 없음 (503): 10초 후 다시 시도 (1/2)"));
+    const auto by_row = latest_results();
+    ASSERT_EQ(by_row.size(), 6u);
+    for (int row : {0, 1, 2, 3, 5}) EXPECT_EQ(by_row.at(row).message, "성공") << row;
+    // The save reached the portal: whatever it says next, the row is not run again.
+    EXPECT_TRUE(
+        by_row.at(4).message.starts_with("실패: 확인(저장) 1회차 클릭 후 알림창이 뜨지 않음"))
+        << by_row.at(4).message;
+    EXPECT_FALSE(logged_starting("[5] 포털 응답 없음"));
+    EXPECT_EQ(site.call(serials[4]).form_opens, 1);
+    EXPECT_EQ(site.call(serials[4]).completions, 0);
+    for (const char* serial : {serials[0], serials[1], serials[2], serials[3], serials[5]})
+        EXPECT_EQ(site.call(serial).completions, 1) << serial;
+}
+
+TEST_F(EarlyEnd, TheCheckTrustsNoListThatDidNotLoad) {
+    for (const char* serial : {"TV1000L001", "TV2000L002"}) site.add_call({.serial = serial});
+    // The portal goes down with the last completion, before the list can be looked at.
+    site.plan_outage({.after_completions = 2, .length = 60s});
+    log_in();
+
+    EXPECT_EQ(
+        automation->process_jobs(config(), rows_for({"TV1000L001", "TV2000L002"}), control, kept),
+        RunEnd::finished);
+    const auto by_row = latest_results();
+    for (int row : {0, 1})
+        EXPECT_EQ(by_row.at(row).message, "성공 (확인 필요: 완료 확인 못 함)") << row;
+    EXPECT_TRUE(logged("완료 확인 못 함: 포털 응답 없음 (503)"));
 }
 
 TEST_F(EarlyEnd, ARowCutAfterItsCompletionWasPressedIsToCheckNotFailed) {

@@ -77,6 +77,7 @@ std::optional<BookedCall> CallBook::record_completion(std::size_t no, Submission
     return update(no, [&](BookedCall& call) {
         CallRecord& record = call.record;
         ++record.completions;
+        if (record.completed) ++record.repeated_completions;
         record.completed = !call.setup.complete_leaves_open;
         record.fields = std::move(submission.fields);
         record.files = std::move(submission.files);

@@ -233,6 +233,11 @@ void save(PortalState& state, const Request& req, Response& res) {
     const auto call = no ? state.book.record_save(*no, submission_of(req)) : std::nullopt;
     if (!call) return reply(res, 404, {{"error", "없는 콜입니다."}});
     const CallRecord& record = call->record;
+    if (const int status = call->setup.save_status; status != 200) {
+        state.tell("저장 " + std::to_string(record.saves) + "회 (HTTP " + std::to_string(status) +
+                   "): " + record.serial);
+        return reply(res, status, {{"error", "저장하지 못했습니다."}});
+    }
     if (call->setup.save_hangs) {
         state.tell("저장 " + std::to_string(record.saves) + "회 (응답 없음): " + record.serial);
         state.hold_until_stopped();
@@ -276,6 +281,20 @@ void PortalState::count_completion() {
     std::lock_guard lock(expiry_mutex_);
     ++completions_;
     if (session_completions_ != 0 && completions_ >= session_completions_) sessions.end_all();
+    if (outage_.length.count() > 0 && completions_ == outage_.after_completions)
+        outage_end_ = std::chrono::steady_clock::now() + outage_.length;
+}
+
+void PortalState::plan_outage(Outage outage) {
+    std::lock_guard lock(expiry_mutex_);
+    outage_ = outage;
+    if (outage.after_completions <= completions_)
+        outage_end_ = std::chrono::steady_clock::now() + outage.length;
+}
+
+int PortalState::outage_status() const {
+    std::lock_guard lock(expiry_mutex_);
+    return std::chrono::steady_clock::now() < outage_end_ ? outage_.status : 0;
 }
 
 void PortalState::hold_until_stopped() {
@@ -292,6 +311,17 @@ void PortalState::stop_holding() {
 }
 
 void add_portal_routes(httplib::Server& server, PortalState& state) {
+    // An outage answers before any route, the static files included.
+    server.set_pre_routing_handler([&state](const Request& req, Response& res) {
+        const int status = state.outage_status();
+        if (status == 0) return httplib::Server::HandlerResponse::Unhandled;
+        state.tell("응답 " + std::to_string(status) + ": " + req.path);
+        res.status = status;
+        res.set_content("<!DOCTYPE html><title>" + std::to_string(status) +
+                            "</title><h1>Service Unavailable</h1>",
+                        html_type);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     const auto home = [](const Request&, Response& res) {
         res.set_redirect(std::string(my_call_list_path));
     };

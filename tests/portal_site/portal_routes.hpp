@@ -1,6 +1,7 @@
 #pragma once
 // The portal's addresses and what each of them answers.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <filesystem>
@@ -26,6 +27,9 @@ class PortalState {
     // Sessions end once this many completions have come in, counted over the site's life.
     void expire_sessions_after(std::size_t completions);
     void count_completion();
+    void plan_outage(Outage outage);
+    // The status to answer every request with now, or 0 outside an outage.
+    int outage_status() const;
 
     // Keeps a request unanswered until the site stops, as a portal that hangs does.
     void hold_until_stopped();
@@ -39,9 +43,11 @@ class PortalState {
     std::mutex listener_mutex_;
     std::function<void(const std::string&)> listener_;
 
-    std::mutex expiry_mutex_;
+    mutable std::mutex expiry_mutex_;
     std::size_t session_completions_ = 0;
     std::size_t completions_ = 0;
+    Outage outage_;
+    std::chrono::steady_clock::time_point outage_end_{};
 
     std::mutex hold_mutex_;
     std::condition_variable hold_released_;

@@ -102,4 +102,12 @@ void PortalSite::expire_sessions_after(std::size_t completions) {
     server_->state.expire_sessions_after(completions);
 }
 
+void PortalSite::plan_outage(Outage outage) { server_->state.plan_outage(outage); }
+
+int PortalSite::repeated_completions() const {
+    int repeated = 0;
+    for (const CallRecord& record : calls()) repeated += record.repeated_completions;
+    return repeated;
+}
+
 }  // namespace tavno::testing

@@ -30,6 +30,8 @@
 //                                          every session ends once this many completions have
 //                                          been received in all (0: never); its pages then go
 //                                          to the login page until the next login
+//   void plan_outage(Outage)               the whole site answers an error status for a while
+//   int repeated_completions() const       completions asked for calls already completed, in all
 //
 // The portal it plays (all pages but the login page need the session cookie a login sets):
 //   /app/login.php          GET: the form (input[name="id"], input[name="passwd"]);
@@ -47,6 +49,7 @@
 // "완료 처리되었습니다." and back to My Call List). A request that fails shows on the page,
 // never as an alert.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -92,6 +95,18 @@ struct CallSetup {
     bool save_hangs = false;
     // An option value the form's selects lack, e.g. "설치": selecting it finds nothing.
     std::string missing_option{};
+    // Every save of the call is answered with this status and no alert, as by a portal that
+    // fails behind a working page.
+    int save_status = 200;
+};
+
+// A stretch of time in which every request, pages and data alike, is answered with `status`
+// and a short error page, as by a portal being restarted.
+struct Outage {
+    // It begins with the first request after this many completions in all.
+    std::size_t after_completions = 0;
+    std::chrono::milliseconds length{};
+    int status = 503;
 };
 
 enum class ListLoading { more_button, scroll };
@@ -115,6 +130,8 @@ struct CallRecord {
     int saves = 0;
     int completions = 0;     // completion requests received
     bool completed = false;  // a completed call leaves "My Call List"
+    // Completion requests that came for the call once it was completed: work done twice.
+    int repeated_completions = 0;
     // The text signature of the latest save: the form's cus_iden; empty before any save.
     std::string confirmer{};
     // Every field of the latest submission (save or completion), by name, as received.
@@ -153,6 +170,8 @@ class PortalSite {
 
     void set_activity_listener(std::function<void(const std::string&)> listener);
     void expire_sessions_after(std::size_t completions);
+    void plan_outage(Outage outage);
+    int repeated_completions() const;
 
   private:
     struct Server;

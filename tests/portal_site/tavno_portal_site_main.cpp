@@ -1,6 +1,8 @@
 // Serves the test portal by hand, with a few calls to close, until Ctrl+C.
-//     tavno-portal-site [port] [--expire-after N]
+//     tavno-portal-site [port] [--expire-after N] [--outage-after N SECONDS]
 // --expire-after N: every session ends after N completions, as an expired portal login does.
+// --outage-after N SECONDS: after N completions every request is answered 503 for SECONDS, as
+// by a portal being restarted.
 
 #include <csignal>
 #include <cstdlib>
@@ -70,13 +72,21 @@ int main(int argc, char** argv) {
             const unsigned long completions = std::strtoul(argv[++i], &end, 10);
             usable = *end == '\0' && completions > 0;
             site.expire_sessions_after(completions);
+        } else if (arg == "--outage-after" && i + 2 < argc) {
+            const unsigned long completions = std::strtoul(argv[++i], &end, 10);
+            usable = *end == '\0';
+            const unsigned long seconds = std::strtoul(argv[++i], &end, 10);
+            usable = usable && *end == '\0' && seconds > 0;
+            site.plan_outage(
+                {.after_completions = completions, .length = std::chrono::seconds(seconds)});
         } else {
             port = std::strtoul(arg.c_str(), &end, 10);
             usable = *end == '\0' && port <= 65535;
         }
     }
     if (!usable) {
-        std::cerr << "usage: tavno-portal-site [port] [--expire-after N]\n";
+        std::cerr << "usage: tavno-portal-site [port] [--expire-after N] "
+                     "[--outage-after N SECONDS]\n";
         return 2;
     }
     try {
