@@ -5,7 +5,13 @@
 //   start:<settings file>   loads the settings file through its dialog, then presses "스타트";
 //                           a box that shows is written to stderr, never answered;
 //   restore:<report file>   answers yes to the question at start, writes the question and the
-//                           table as JSON to the report file, then closes the window.
+//                           table as JSON to the report file, then closes the window;
+//   continue:<report file>|<list address>
+//                           answers yes to the question at start, types the list address into
+//                           "목록 URL" (a restored run brings its rows, not the settings), presses
+//                           "이어서 실행" and yes to its question, and once that run has ended
+//                           writes both questions, the table as restored and the table at the end
+//                           to the report file, then closes the window.
 
 #include <cstdio>
 
@@ -64,6 +70,8 @@ class Driver : public QObject {
             start(window);
         else if (mode_ == QLatin1String("restore"))
             restore(window);
+        else if (mode_ == QLatin1String("continue"))
+            continue_run(window);
     }
 
     void start(QMainWindow* window) {
@@ -98,14 +106,57 @@ class Driver : public QObject {
     }
 
     void restore(QMainWindow* window) {
-        if (auto* box = shown<QMessageBox>()) {
-            question_ = box->text();
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) click_later(yes);
+        if (answer_question(question_)) return;
+        if (question_.isEmpty() || QApplication::activeModalWidget()) return;
+        if (table(window)->model()->rowCount() == 0) return;
+        report_and_close(window, {{"question", question_}});
+    }
+
+    void continue_run(QMainWindow* window) {
+        if (answer_question(step_ < 2 ? question_ : continue_question_)) {
+            if (step_ == 2) step_ = 3;
             return;
         }
-        if (question_.isEmpty() || QApplication::activeModalWidget()) return;
-        const QAbstractItemModel* model = table(window)->model();
-        if (model->rowCount() == 0) return;
+        if (QApplication::activeModalWidget()) return;
+        QAbstractButton* stop = button_named(window, QStringLiteral("중지"));
+        QAbstractButton* go_on = button_named(window, QStringLiteral("이어서 실행"));
+        // The band offers it once the window has looked at the restored rows.
+        if (step_ == 0 && !question_.isEmpty() && go_on->isEnabled()) {
+            restored_rows_ = rows_of(table(window));
+            const QStringList report_and_address = file_.split(QLatin1Char('|'));
+            file_ = report_and_address.value(0);
+            if (auto* address = window->findChild<QLineEdit*>(QStringLiteral("call_list_url")))
+                address->setText(report_and_address.value(1));
+            click_later(go_on);
+            step_ = 2;
+        } else if ((step_ == 2 || step_ == 3) && stop->isEnabled()) {
+            step_ = 4;
+        } else if (step_ == 4 && !stop->isEnabled()) {
+            report_and_close(window, {{"question", question_},
+                                      {"restored_rows", restored_rows_},
+                                      {"continue_question", continue_question_}});
+        }
+    }
+
+    // Answers yes to a box that shows, keeping its text; false when none shows.
+    bool answer_question(QString& text) {
+        auto* box = shown<QMessageBox>();
+        if (!box) return false;
+        text = box->text();
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes)) click_later(yes);
+        return true;
+    }
+
+    void report_and_close(QMainWindow* window, QJsonObject report_data) {
+        report_data.insert(QStringLiteral("rows"), rows_of(table(window)));
+        QFile report(file_);
+        if (report.open(QIODevice::WriteOnly)) report.write(QJsonDocument(report_data).toJson());
+        timer_.stop();
+        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+    }
+
+    static QJsonArray rows_of(const QTableView* view) {
+        const QAbstractItemModel* model = view->model();
         QJsonArray rows;
         for (int row = 0; row < model->rowCount(); ++row) {
             QJsonArray cells;
@@ -113,12 +164,7 @@ class Driver : public QObject {
                 cells.append(model->index(row, column).data().toString());
             rows.append(cells);
         }
-        QFile report(file_);
-        if (report.open(QIODevice::WriteOnly))
-            report.write(
-                QJsonDocument(QJsonObject{{"question", question_}, {"rows", rows}}).toJson());
-        timer_.stop();
-        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        return rows;
     }
 
     static QTableView* table(QMainWindow* window) {
@@ -128,6 +174,8 @@ class Driver : public QObject {
     QString mode_;
     QString file_;
     QString question_;
+    QString continue_question_;
+    QJsonArray restored_rows_;
     QPointer<QFileDialog> answered_;
     QPointer<QMessageBox> told_;
     int ticks_since_answer_ = 0;

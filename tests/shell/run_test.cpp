@@ -294,7 +294,8 @@ TEST_F(WindowRun, AnExpiredSessionEndsTheRunWithABox) {
                {{"serial_no", "TV8000E008"}}});
     ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 40000));
 
-    EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
+    // Its completion was answered, but with the session gone nothing could look at the list.
+    EXPECT_EQ(cell(0, kResult), QStringLiteral("성공 (확인 필요: 완료 확인 못 함)"));
     EXPECT_EQ(cell(1, kResult), QStringLiteral("실패: 로그인 세션 만료"));
     EXPECT_EQ(cell(2, kResult), QString());
     EXPECT_EQ(site.call("TV8000E008").form_opens, 0);
@@ -447,11 +448,41 @@ TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
 namespace {
 
 // The real program, started in the working folder with the test's hands inside it.
+// An X server of the test's own, for a program whose browser shows its window: the settings
+// that ask for a hidden browser are not part of a run the window restores.
+class VirtualScreen {
+  public:
+    VirtualScreen() : display_(":" + std::to_string(100 + ::getpid() % 400)) {
+        std::string program = "/usr/bin/Xvfb";
+        std::string display = display_;
+        std::string screen_option = "-screen", screen = "0", size = "1280x800x24";
+        std::string listen_option = "-nolisten", listen = "tcp";
+        char* argv[] = {program.data(), display.data(),       screen_option.data(), screen.data(),
+                        size.data(),    listen_option.data(), listen.data(),        nullptr};
+        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ), 0);
+        const std::filesystem::path socket = "/tmp/.X11-unix/X" + display_.substr(1);
+        for (int waited = 0; waited < 100 && !std::filesystem::exists(socket); ++waited)
+            QTest::qWait(50);
+    }
+    ~VirtualScreen() {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    std::string display_;
+    pid_t pid_ = -1;
+};
+
 class Program {
   public:
-    explicit Program(const std::string& drive) {
+    explicit Program(const std::string& drive, const std::string& display = {}) {
         std::vector<std::string> environment;
-        for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+        for (char** variable = environ; *variable; ++variable)
+            if (display.empty() || !std::string_view(*variable).starts_with("DISPLAY="))
+                environment.emplace_back(*variable);
+        if (!display.empty()) environment.push_back("DISPLAY=" + display);
         environment.push_back("QT_QPA_PLATFORM=offscreen");
         environment.push_back("QT_PLUGIN_PATH=" TAVNO_DRIVER_PLUGINS);
         environment.push_back("QT_QPA_GENERIC_PLUGINS=tavnoprogramdriver");
@@ -492,7 +523,7 @@ class Program {
 
 }  // namespace
 
-TEST_F(WindowRun, AfterAKillTheProgramOffersTheRunBackAndNothingIsCompletedTwice) {
+TEST_F(WindowRun, AfterAKillTheProgramOffersTheRunBackAndGoesOnWithoutCompletingAnythingTwice) {
     const std::vector<std::string> serials = {"TV2100K021", "TV2200K022", "TV2300K023",
                                               "TV2400K024"};
     for (const std::string& serial : serials) site.add_call({.serial = serial});
@@ -516,19 +547,37 @@ TEST_F(WindowRun, AfterAKillTheProgramOffersTheRunBackAndNothingIsCompletedTwice
         program.kill_now();
     }
 
-    const auto report = temp / "restored.json";
-    Program again("restore:" + report.string());
-    ASSERT_EQ(again.wait_for_exit(30000), 0);
-    const auto restored = nlohmann::json::parse(file_text(report));
-    EXPECT_EQ(restored["question"],
-              "지난 실행이 끝나지 않았습니다 (4건 중 2건 처리). 작업 목록과 결과를 불러올까요?");
-    std::vector<std::string> results;
-    for (const auto& row : restored["rows"]) results.push_back(row[kResult]);
-    EXPECT_EQ(results,
-              (std::vector<std::string>{"성공", "성공", storage::kInterruptedRowResult, ""}));
-
-    for (const std::string& serial : serials) EXPECT_LE(site.call(serial).completions, 1) << serial;
-    EXPECT_TRUE(site.call(serials[0]).completed);
-    EXPECT_TRUE(site.call(serials[1]).completed);
     EXPECT_EQ(site.call(serials[3]).form_opens, 0);
+
+    // The next start offers the run back; "이어서 실행" takes the cut row (asking first) and the
+    // row never begun.
+    const auto report = temp / "continued.json";
+    const VirtualScreen screen;
+    Program again("continue:" + report.string() + "|" + site.call_list_url(), screen.display());
+    ASSERT_EQ(again.wait_for_exit(120000), 0);
+    const auto continued = nlohmann::json::parse(file_text(report));
+    EXPECT_EQ(continued["question"],
+              "지난 실행이 끝나지 않았습니다 (4건 중 2건 처리). 작업 목록과 결과를 불러올까요?");
+    const auto results_of = [](const nlohmann::json& rows) {
+        std::vector<std::string> results;
+        for (const auto& row : rows) results.push_back(row[kResult]);
+        return results;
+    };
+    EXPECT_EQ(results_of(continued["restored_rows"]),
+              (std::vector<std::string>{"성공", "성공", storage::kInterruptedRowResult, ""}));
+    EXPECT_TRUE(continued["continue_question"].get<std::string>().starts_with(
+        "결과가 없는 행과 중단된 행 2건을 이어서 실행할까요?"))
+        << continued["continue_question"];
+    const auto results = results_of(continued["rows"]);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0], "성공");
+    EXPECT_EQ(results[1], "성공");
+    EXPECT_EQ(results[3], "성공") << what_the_runs_say(temp);
+    // The killed program may or may not have completed the cut row's call; either way it is
+    // completed once, and a completed call is no longer on the list to be found again.
+    for (const std::string& serial : serials) {
+        EXPECT_TRUE(site.call(serial).completed) << serial;
+        EXPECT_EQ(site.call(serial).completions, 1) << serial;
+    }
+    EXPECT_EQ(site.repeated_completions(), 0);
 }
