@@ -7,9 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <signal.h>
 #include <algorithm>
 #include <csignal>
@@ -24,6 +21,7 @@
 #include "browser/cdp.hpp"
 #include "portal/tavno_automation.hpp"
 #include "portal_site.hpp"
+#include "program_process.hpp"
 #include "shell/termination_signals.hpp"
 #include "storage/run_journal.hpp"
 #include "test_support.hpp"
@@ -443,54 +441,6 @@ TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
     ASSERT_EQ(prompts->opened_folders.size(), 1u);
     EXPECT_EQ(std::filesystem::path(prompts->opened_folders[0].toStdString()), both[1]);
 }
-
-namespace {
-
-// The real program, started in the working folder with the test's hands inside it.
-class Program {
-  public:
-    explicit Program(const std::string& drive) {
-        std::vector<std::string> environment;
-        for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
-        environment.push_back("QT_QPA_PLATFORM=offscreen");
-        environment.push_back("QT_PLUGIN_PATH=" TAVNO_DRIVER_PLUGINS);
-        environment.push_back("QT_QPA_GENERIC_PLUGINS=tavnoprogramdriver");
-        environment.push_back("TAVNO_PROGRAM_DRIVE=" + drive);
-        std::vector<char*> envp;
-        for (std::string& variable : environment) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        std::string program = TAVNO_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    }
-    ~Program() {
-        if (pid_ > 0) kill_now();
-    }
-
-    void kill_now() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    // The exit status once it has ended by itself within the time, else nothing.
-    std::optional<int> wait_for_exit(int timeout_ms) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (Clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            QTest::qWait(50);
-        }
-        return std::nullopt;
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
-
-}  // namespace
 
 TEST_F(WindowRun, AfterAKillTheProgramOffersTheRunBackAndNothingIsCompletedTwice) {
     const std::vector<std::string> serials = {"TV2100K021", "TV2200K022", "TV2300K023",
