@@ -22,10 +22,10 @@ namespace tavno {
 namespace {
 
 // The window comes back from the task bar and in front of the others, as far as the desktop
-// lets a program take the focus.
+// lets a program take the focus. One already closed stays closed: the program is ending.
 void bring_to_front(QWidget& window) {
+    if (!window.isVisible()) return;
     window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window.show();
     window.raise();
     window.activateWindow();
 }
