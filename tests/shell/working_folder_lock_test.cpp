@@ -1,7 +1,8 @@
 // One program per working folder, through the real program started as the user starts it: a
 // second start in the folder is refused with its box and leaves the first program and its live
-// run alone, a lock that a program gone before left behind does not count, and a folder where no
-// lock can be made does not keep the program from starting.
+// run alone, of two starts at once exactly one goes on, a lock that a program gone before left
+// behind does not count, and a folder where no lock can be made does not keep the program from
+// starting.
 
 #include <unistd.h>
 
@@ -137,6 +138,23 @@ TEST_F(OneProgramPerFolder, ASecondStartIsRefusedAndLeavesTheFirstProgramAndItsL
 
     EXPECT_EQ(first->terminate(kEndMs), 0);
     EXPECT_FALSE(fs::exists(folder / kWorkingFolderLockFile)) << "the end kept the folder's lock";
+}
+
+TEST_F(OneProgramPerFolder, TwoStartsAtOnceLeaveExactlyOneProgram) {
+    // A double click taken twice: both programs reach the lock at about the same moment.
+    auto one = start("one", folder);
+    auto other = start("other", folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !one->running() || !other->running(); }, kStartMs))
+        << "neither start was refused";
+    const bool one_refused = !one->running();
+    Program& refused = one_refused ? *one : *other;
+    Program& kept = one_refused ? *other : *one;
+    EXPECT_EQ(refused.wait_for_exit(0), kExitWorkingFolderInUse);
+    EXPECT_EQ(report(one_refused ? "one" : "other")["boxes"][0]["title"], "이미 실행 중");
+    ASSERT_TRUE(wait_until_shown(one_refused ? "other" : "one"));
+    EXPECT_TRUE(kept.running());
+    EXPECT_EQ(lock_holder(folder), kept.pid());
+    EXPECT_EQ(kept.terminate(kEndMs), 0);
 }
 
 TEST_F(OneProgramPerFolder, ALockThatNoLiveProgramHoldsDoesNotCount) {
