@@ -75,8 +75,8 @@ class Driver : public QObject {
         if (event->type() == QEvent::Paint && !watched_window_) {
             if (auto* window = qobject_cast<QMainWindow*>(watched)) {
                 watched_window_ = window;
-                // Later than the work the program queues at its first paint (the question about
-                // an unfinished run among it), so that "shown" means the start is over.
+                // Later than the work the program queues at its first paint: the question about
+                // an unfinished run, when there is one, has come by then.
                 QTimer::singleShot(100, this, [this] { minimize_once_shown(); });
             }
         }
