@@ -6,7 +6,11 @@ class QApplication;
 
 namespace tavno {
 
-// Returns the event loop's exit code.
+// The exit code of a start refused because another program holds its working folder (after the
+// box that says so): neither 0 nor the 1 of a failed start, so that a script can tell it.
+inline constexpr int kExitWorkingFolderInUse = 3;
+
+// Returns the event loop's exit code, or kExitWorkingFolderInUse.
 int run_window_program(QApplication& application);
 
 }  // namespace tavno

@@ -12,23 +12,32 @@
 //                           "이어서 실행" and yes to its question, and once that run has ended
 //                           writes both questions, the table as restored and the table at the end
 //                           to the report file, then closes the window.
+//   watch:<report file>     answers every box with Escape (OK, or No to a question) and leaves
+//                           the window be, minimized once it has painted so that a raise shows.
+//                           The report (JSON, replaced whole at every change and as the program
+//                           ends) holds the boxes shown, whether the window showed and came back
+//                           from minimized, and the log pane's text.
 
 #include <cstdio>
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGenericPlugin>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTableView>
 #include <QTimer>
 
@@ -60,10 +69,32 @@ class Driver : public QObject {
         file_ = drive.mid(colon + 1);
         connect(&timer_, &QTimer::timeout, this, [this] { step(); });
         timer_.start(50);
+        if (mode_ == QLatin1String("watch")) {
+            // Every paint passes here before the program's own watch on its window sees it.
+            qApp->installEventFilter(this);
+            connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { write_watch_report(); });
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !watched_window_) {
+            if (auto* window = qobject_cast<QMainWindow*>(watched)) {
+                watched_window_ = window;
+                // Later than the work the program queues at its first paint: the question about
+                // an unfinished run, when there is one, has come by then.
+                QTimer::singleShot(100, this, [this] { minimize_once_shown(); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
     }
 
   private:
     void step() {
+        if (mode_ == QLatin1String("watch")) {
+            watch();
+            return;
+        }
         auto* window = shown<QMainWindow>();
         if (!window) return;
         if (mode_ == QLatin1String("start"))
@@ -167,6 +198,56 @@ class Driver : public QObject {
         return rows;
     }
 
+    void watch() {
+        if (auto* box = shown<QMessageBox>(); box && box != told_) {
+            told_ = box;
+            boxes_.append(QJsonObject{{"title", box->windowTitle()}, {"text", box->text()}});
+            write_watch_report();
+            // Escape, as a user would: the box takes its own escape button (OK, or No).
+            QCoreApplication::postEvent(
+                box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            return;
+        }
+        if (!shown_ || !watched_window_) return;
+        bool changed = log_text() != reported_log_;
+        if (minimized_ && !raised_ && !watched_window_->isMinimized()) {
+            raised_ = true;
+            changed = true;
+        }
+        if (changed) write_watch_report();
+    }
+
+    QString log_text() const {
+        const auto* log =
+            watched_window_
+                ? watched_window_->findChild<QPlainTextEdit*>(QStringLiteral("log_text"))
+                : nullptr;
+        return log ? log->toPlainText() : QString();
+    }
+
+    void minimize_once_shown() {
+        if (!watched_window_) return;
+        shown_ = true;
+        watched_window_->setWindowState(watched_window_->windowState() | Qt::WindowMinimized);
+        minimized_ = watched_window_->isMinimized();
+        write_watch_report();
+    }
+
+    void write_watch_report() {
+        reported_log_ = log_text();
+        const QJsonObject report{{"boxes", boxes_},
+                                 {"shown", shown_},
+                                 {"minimized", minimized_},
+                                 {"raised", raised_},
+                                 {"log", reported_log_}};
+        // Whole or not at all: the test reads it while the program runs.
+        QSaveFile file(file_);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QJsonDocument(report).toJson());
+            file.commit();
+        }
+    }
+
     static QTableView* table(QMainWindow* window) {
         return window->findChild<QTableView*>(QStringLiteral("jobs_tree"));
     }
@@ -178,6 +259,12 @@ class Driver : public QObject {
     QJsonArray restored_rows_;
     QPointer<QFileDialog> answered_;
     QPointer<QMessageBox> told_;
+    QPointer<QMainWindow> watched_window_;
+    QJsonArray boxes_;
+    QString reported_log_;
+    bool shown_ = false;
+    bool minimized_ = false;
+    bool raised_ = false;
     int ticks_since_answer_ = 0;
     static constexpr int kTicksBeforeAnsweringAgain = 20;  // a second at 50 ms a tick
     int step_ = 0;

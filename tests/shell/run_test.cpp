@@ -7,9 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <signal.h>
 #include <algorithm>
 #include <csignal>
@@ -24,6 +21,7 @@
 #include "browser/cdp.hpp"
 #include "portal/tavno_automation.hpp"
 #include "portal_site.hpp"
+#include "program_process.hpp"
 #include "shell/termination_signals.hpp"
 #include "storage/run_journal.hpp"
 #include "test_support.hpp"
@@ -447,7 +445,6 @@ TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
 
 namespace {
 
-// The real program, started in the working folder with the test's hands inside it.
 // An X server of the test's own, for a program whose browser shows its window: the settings
 // that ask for a hidden browser are not part of a run the window restores.
 class VirtualScreen {
@@ -472,52 +469,6 @@ class VirtualScreen {
 
   private:
     std::string display_;
-    pid_t pid_ = -1;
-};
-
-class Program {
-  public:
-    explicit Program(const std::string& drive, const std::string& display = {}) {
-        std::vector<std::string> environment;
-        for (char** variable = environ; *variable; ++variable)
-            if (display.empty() || !std::string_view(*variable).starts_with("DISPLAY="))
-                environment.emplace_back(*variable);
-        if (!display.empty()) environment.push_back("DISPLAY=" + display);
-        environment.push_back("QT_QPA_PLATFORM=offscreen");
-        environment.push_back("QT_PLUGIN_PATH=" TAVNO_DRIVER_PLUGINS);
-        environment.push_back("QT_QPA_GENERIC_PLUGINS=tavnoprogramdriver");
-        environment.push_back("TAVNO_PROGRAM_DRIVE=" + drive);
-        std::vector<char*> envp;
-        for (std::string& variable : environment) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        std::string program = TAVNO_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    }
-    ~Program() {
-        if (pid_ > 0) kill_now();
-    }
-
-    void kill_now() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    // The exit status once it has ended by itself within the time, else nothing.
-    std::optional<int> wait_for_exit(int timeout_ms) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (Clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            QTest::qWait(50);
-        }
-        return std::nullopt;
-    }
-
-  private:
     pid_t pid_ = -1;
 };
 
@@ -553,7 +504,8 @@ TEST_F(WindowRun, AfterAKillTheProgramOffersTheRunBackAndGoesOnWithoutCompleting
     // row never begun.
     const auto report = temp / "continued.json";
     const VirtualScreen screen;
-    Program again("continue:" + report.string() + "|" + site.call_list_url(), screen.display());
+    Program again("continue:" + report.string() + "|" + site.call_list_url(),
+                  {.display = screen.display()});
     ASSERT_EQ(again.wait_for_exit(120000), 0);
     const auto continued = nlohmann::json::parse(file_text(report));
     EXPECT_EQ(continued["question"],
