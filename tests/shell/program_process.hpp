@@ -14,12 +14,12 @@ class Program {
   public:
     struct Options {
         // The working folder; the test's own when empty.
-        std::filesystem::path folder;
+        std::filesystem::path folder{};
         // Started without the superuser's power over file permissions, so that a folder without
         // write permission is one for it too when the tests run as root.
         bool as_plain_user = false;
         // The X display its browser shows on; the test's own when empty.
-        std::string display;
+        std::string display{};
     };
 
     explicit Program(const std::string& drive) : Program(drive, Options{}) {}

@@ -8,6 +8,9 @@
 #include <QPushButton>
 
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <csignal>
 
