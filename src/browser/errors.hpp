@@ -35,4 +35,12 @@ class ClosedError : public Error {
     using Error::Error;
 };
 
+// A storage-state file not taken, before anything of it reached the browser: not a regular file,
+// beyond the size or nesting limits, unreadable or not a JSON object. what() names the reason in
+// Korean, for the technician who has to act on it, and not the file: the caller knows which.
+class StorageStateRefused : public Error {
+  public:
+    using Error::Error;
+};
+
 }  // namespace tavno::cdp

@@ -84,7 +84,16 @@ void TavnoAutomation::open_browser_page(const ConfigRecord& config, bool use_sav
         const std::string session_path = session_state_path();
         if (use_saved_session && std::filesystem::exists(session_path)) {
             log("저장된 세션 불러오기: " + session_path);
-            context_ = browser_->new_context(std::filesystem::path(session_path));
+            try {
+                context_ = browser_->new_context(std::filesystem::path(session_path));
+            } catch (const cdp::StorageStateRefused& refused) {
+                // Only read: a new login saved over it is what mends it.
+                throw std::runtime_error(
+                    "저장된 로그인 세션 파일을 불러오지 않았습니다: " +
+                    std::string(refused.what()) +
+                    " 파일은 그대로 두었습니다. 로그인 후 '로그인 세션 저장'을 다시 누르세요. (" +
+                    session_path + ")");
+            }
         } else {
             context_ = browser_->new_context();
         }
