@@ -66,17 +66,17 @@ void TavnoAutomation::open_browser_page(const ConfigRecord& config, bool use_sav
     if (page_) return;
     log("브라우저 실행 (Chrome 우선, 없으면 Edge, 마지막으로 기본 Chromium)");
     driver_ = cdp::Driver::start();
+    {
+        // Before the launch: a browser that never answers as it starts is ended from the window
+        // too, and then no further browser of the fallback starts.
+        std::lock_guard kill_guard(kill_lock_);
+        browser_kill_ = [kill_switch = driver_->kill_switch()] { kill_switch.pull(); };
+    }
     try {
         browser_ = launch_chromium_with_fallback(config);
     } catch (...) {
-        probe::best_effort([&] { driver_->stop(); });
-        driver_.reset();
+        release_locked();
         throw;
-    }
-
-    {
-        std::lock_guard kill_guard(kill_lock_);
-        browser_kill_ = [kill_switch = browser_->kill_switch()] { kill_switch.pull(); };
     }
 
     // A failure from here on must not leave a browser running without a page.
