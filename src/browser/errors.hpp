@@ -36,11 +36,17 @@ class ClosedError : public Error {
 };
 
 // A storage-state file not taken, before anything of it reached the browser: not a regular file,
-// beyond the size or nesting limits, unreadable or not a JSON object. what() names the reason in
-// Korean, for the technician who has to act on it, and not the file: the caller knows which.
+// beyond the size or nesting limits, unreadable or not a JSON object. The reason is in Korean,
+// for the technician who has to act on it; what() adds the file.
 class StorageStateRefused : public Error {
   public:
-    using Error::Error;
+    StorageStateRefused(const std::string& reason, const std::string& file)
+        : Error(reason + " (" + file + ")"), reason_(reason) {}
+    // Without the file, for a caller that names it in its own words.
+    const std::string& reason() const { return reason_; }
+
+  private:
+    std::string reason_;
 };
 
 }  // namespace tavno::cdp

@@ -89,8 +89,7 @@ void TavnoAutomation::open_browser_page(const ConfigRecord& config, bool use_sav
             } catch (const cdp::StorageStateRefused& refused) {
                 // Only read: a new login saved over it is what mends it.
                 throw std::runtime_error(
-                    "저장된 로그인 세션 파일을 불러오지 않았습니다: " +
-                    std::string(refused.what()) +
+                    "저장된 로그인 세션 파일을 불러오지 않았습니다: " + refused.reason() +
                     " 파일은 그대로 두었습니다. 로그인 후 '로그인 세션 저장'을 다시 누르세요. (" +
                     session_path + ")");
             }
