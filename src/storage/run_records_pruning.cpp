@@ -37,7 +37,10 @@ bool is_real_folder(const fs::path& path) {
 bool may_be_offered_back(const fs::path& folder) {
     const fs::path journal = folder / "run.jsonl";
     std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(journal, error))) return false;
+    const fs::file_status status = fs::symlink_status(journal, error);
+    // No journal, or something else of that name, is nothing a start offers; an error is a
+    // journal that cannot be read.
+    if (!fs::is_regular_file(status)) return status.type() == fs::file_type::none;
     const std::uintmax_t size = fs::file_size(journal, error);
     if (error) return true;
     if (size == 0) return false;
@@ -55,8 +58,8 @@ bool may_be_offered_back(const fs::path& folder) {
         std::string_view(text).substr(line_start == std::string::npos ? 0 : line_start + 1);
     const auto record = nlohmann::json::parse(last, nullptr, false);
     if (!record.is_object()) return true;
-    const std::string type = record.value("type", std::string());
-    return type != "end" && type != "seen";
+    const auto type = record.find("type");
+    return type == record.end() || (*type != "end" && *type != "seen");
 }
 
 // The regular files inside, at any depth; a link counts for nothing and is not followed.

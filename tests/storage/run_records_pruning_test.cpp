@@ -31,6 +31,7 @@ enum class Journal {
     answered,    // cut off, and the user answered the question about it
     unfinished,  // cut off, never answered
     torn,        // cut off in the middle of a line
+    strange,     // a last record that is none of ours
     none,        // the folder was made, the journal never written
 };
 
@@ -46,6 +47,8 @@ std::string journal_text(Journal journal) {
             return start + R"({"type":"row_start","row":0})" + "\n";
         case Journal::torn:
             return start + R"({"type":"end","ho)";
+        case Journal::strange:
+            return start + R"({"type":7})" + "\n";
         case Journal::none:
             break;
     }
@@ -111,11 +114,12 @@ TEST_F(RunRecordsPruning, OldRunsGoThenTheOldestUntil500MbButNeverARunStillToBeO
         {"a run never answered stays, at any age and size; one answered does not",
          {{"a", 60, Journal::unfinished, 450},
           {"b", 50, Journal::torn, 10},
-          {"c", 40, Journal::answered, 10},
-          {"d", 3, Journal::ended, 20},
-          {"e", 1, Journal::ended, 30}},
+          {"c", 45, Journal::strange, 1},
+          {"d", 40, Journal::answered, 10},
+          {"e", 3, Journal::ended, 20},
+          {"f", 1, Journal::ended, 30}},
          {},
-         {"a", "b", "e"},
+         {"a", "b", "c", "f"},
          30},
         {"the run the start has just offered back stays, its size counted",
          {{"a", 40, Journal::answered, 450},
