@@ -191,7 +191,7 @@ class ResultWatch : public tavno::RunObserver {
         }
         recorder_.result();
     }
-    std::optional<std::filesystem::path> evidence_path(int, const std::string&) const override {
+    std::optional<std::filesystem::path> evidence_path(int, const std::string&) override {
         return std::nullopt;
     }
 

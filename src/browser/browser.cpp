@@ -43,9 +43,35 @@ void BrowserState::close() noexcept {
 }
 
 void BrowserState::kill() noexcept {
-    if (conn) conn->mark_closed("cdp: the browser has been ended");
-    if (proc.pid > 0 && !process_gone) platform::kill_group(proc, std::chrono::milliseconds(2000));
+    std::shared_ptr<Connection> connection;
+    platform::Process process;
+    {
+        std::lock_guard lock(started_mu);
+        killed = true;
+        connection = conn;
+        process = proc;
+    }
+    if (connection) connection->mark_closed("cdp: the browser has been ended");
+    if (process.pid > 0 && !process_gone)
+        platform::kill_group(process, std::chrono::milliseconds(2000));
     remove_profile();
+}
+
+bool BrowserState::not_killed() {
+    std::lock_guard lock(started_mu);
+    return !killed;
+}
+
+bool BrowserState::started(const platform::Process& process) {
+    std::lock_guard lock(started_mu);
+    proc = process;
+    return !killed;
+}
+
+bool BrowserState::connected(std::shared_ptr<Connection> connection) {
+    std::lock_guard lock(started_mu);
+    conn = std::move(connection);
+    return !killed;
 }
 
 // A browser that has just ended may still be letting go of its files. A killed one leaves its
@@ -67,12 +93,6 @@ Browser::~Browser() { close(); }
 bool Browser::is_connected() const { return s_->conn && !s_->conn->is_closed(); }
 
 void Browser::close() { s_->close(); }
-
-Browser::KillSwitch Browser::kill_switch() const { return KillSwitch(s_); }
-
-void Browser::KillSwitch::pull() const noexcept {
-    if (s_) s_->kill();
-}
 
 int Browser::process_id() const { return s_->proc.pid; }
 

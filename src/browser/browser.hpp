@@ -28,20 +28,6 @@ class Browser {
     void close();
     int process_id() const;
 
-    // Ends the browser from another thread than the one that drives it, whatever that thread waits
-    // for: its pending calls fail at once, its process group is killed and its profile removed.
-    // Never waits on the browser. The switch may outlive the Browser.
-    class KillSwitch {
-      public:
-        KillSwitch() = default;
-        void pull() const noexcept;
-
-      private:
-        friend class Browser;
-        explicit KillSwitch(std::shared_ptr<detail::BrowserState> state) : s_(std::move(state)) {}
-        std::shared_ptr<detail::BrowserState> s_;
-    };
-    KillSwitch kill_switch() const;
     std::filesystem::path profile_dir() const;
 
   private:

@@ -119,9 +119,7 @@ std::vector<std::string> browser_arguments(const LaunchOptions& options, const f
 
 struct Driver::Impl {
     LauncherThread launcher;
-    std::mutex mu;
-    std::vector<std::weak_ptr<detail::BrowserState>> browsers;
-    bool stopped = false;
+    std::shared_ptr<detail::DriverBrowsers> browsers = std::make_shared<detail::DriverBrowsers>();
 };
 
 Driver::Driver() : impl_(std::make_unique<Impl>()) {}
@@ -145,22 +143,46 @@ fs::path Driver::find_executable(const std::optional<std::string>& channel) {
 }
 
 std::unique_ptr<Browser> Driver::launch(const LaunchOptions& options) {
+    detail::DriverBrowsers& browsers = *impl_->browsers;
     {
-        std::lock_guard lock(impl_->mu);
-        if (impl_->stopped) throw Error("cdp: the driver has been stopped");
+        std::lock_guard lock(browsers.mu);
+        if (browsers.stopped) throw Error("cdp: the driver has been stopped");
     }
     const fs::path exe = find_executable(options.channel);
     auto st = std::make_shared<detail::BrowserState>();
     st->slow_mo_ms = std::max(0, options.slow_mo_ms);
     st->temp_root = detail::make_profile_root();
+    // Known to the kill switch before it starts: the wait for a browser's first answer can be
+    // long, and one that never answers must not hold the program until then.
+    {
+        std::lock_guard lock(browsers.mu);
+        if (browsers.stopped) {
+            st->remove_profile();
+            throw Error("cdp: the driver has been stopped");
+        }
+        browsers.browsers.push_back(st);
+    }
     const fs::path profile = st->temp_root / "profile";
+    const auto ended_while_starting = [] {
+        return Error("cdp: the browser was ended as it started");
+    };
     try {
         fs::create_directory(profile);
         const auto args = browser_arguments(options, profile);
-        st->proc = impl_->launcher.run([&] {
+        if (!st->not_killed()) throw ended_while_starting();
+        const detail::platform::Process process = impl_->launcher.run([&] {
             return detail::platform::spawn_browser(exe, args, st->temp_root / "browser.log");
         });
-        st->conn = std::make_shared<detail::Connection>(st->proc.to_browser, st->proc.from_browser);
+        // Killed before its process was known: the kill could not reach it, so it ends here.
+        if (!st->started(process)) {
+            detail::platform::kill_group(process, std::chrono::milliseconds(2000));
+            st->process_gone = true;
+            throw ended_while_starting();
+        }
+        // From here on a kill closes the connection, and the wait below fails at once.
+        if (!st->connected(
+                std::make_shared<detail::Connection>(process.to_browser, process.from_browser)))
+            throw ended_while_starting();
         st->conn->call(st->conn->browser_session(), "Browser.getVersion", detail::Json::object(),
                        detail::Clock::now() + detail::kManagementTimeout);
     } catch (const std::exception& e) {
@@ -169,20 +191,32 @@ std::unique_ptr<Browser> Driver::launch(const LaunchOptions& options) {
         throw Error("cdp: could not start the browser " + detail::platform::utf8_text(exe) + ": " +
                     e.what() + (log.empty() ? "" : "\n" + log));
     }
-    std::lock_guard lock(impl_->mu);
-    impl_->browsers.push_back(st);
     return std::make_unique<Browser>(st);
 }
 
 void Driver::stop() {
     std::vector<std::weak_ptr<detail::BrowserState>> browsers;
     {
-        std::lock_guard lock(impl_->mu);
-        impl_->stopped = true;
-        browsers.swap(impl_->browsers);
+        std::lock_guard lock(impl_->browsers->mu);
+        impl_->browsers->stopped = true;
+        browsers.swap(impl_->browsers->browsers);
     }
     for (auto& w : browsers)
         if (auto b = w.lock()) b->close();
+}
+
+Driver::KillSwitch Driver::kill_switch() const { return KillSwitch(impl_->browsers); }
+
+void Driver::KillSwitch::pull() const noexcept {
+    if (!browsers_) return;
+    std::vector<std::shared_ptr<detail::BrowserState>> alive;
+    {
+        std::lock_guard lock(browsers_->mu);
+        browsers_->stopped = true;
+        for (const auto& w : browsers_->browsers)
+            if (auto b = w.lock()) alive.push_back(std::move(b));
+    }
+    for (const auto& b : alive) b->kill();
 }
 
 void use_browsers_folder_unless_set(const fs::path& folder) {

@@ -35,4 +35,18 @@ class ClosedError : public Error {
     using Error::Error;
 };
 
+// A storage-state file not taken, before anything of it reached the browser: not a regular file,
+// beyond the size or nesting limits, unreadable or not a JSON object. The reason is in Korean,
+// for the technician who has to act on it; what() adds the file.
+class StorageStateRefused : public Error {
+  public:
+    StorageStateRefused(const std::string& reason, const std::string& file)
+        : Error(reason + " (" + file + ")"), reason_(reason) {}
+    // Without the file, for a caller that names it in its own words.
+    const std::string& reason() const { return reason_; }
+
+  private:
+    std::string reason_;
+};
+
 }  // namespace tavno::cdp

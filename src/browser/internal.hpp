@@ -36,14 +36,31 @@ struct BrowserState {
     // Set once the process group is gone and reaped, so that no later kill can reach a process
     // that has taken over its number.
     std::atomic<bool> process_gone{false};
+    // The launch sets proc and conn while a kill from another thread may read them; whether the
+    // kill has come is kept beside them, so that the launch ends what the kill could not reach.
+    std::mutex started_mu;
+    bool killed = false;
 
     Json call(const std::string& method, Json params = Json::object());
     // Browser.close, then the process group killed if still there, then the profile removed.
     void close() noexcept;
     // From any thread, without asking the browser anything: pending calls fail at once, the
     // process group is killed and the profile removed. close() still releases what is left.
+    // While the browser starts, the launch fails at once instead.
     void kill() noexcept;
     void remove_profile() noexcept;
+    // The launch's side: false when a kill has come (the launch then ends the browser itself).
+    bool not_killed();
+    bool started(const platform::Process& process);
+    bool connected(std::shared_ptr<Connection> connection);
+};
+
+// The browsers a driver has started and the one it is starting, shared with its kill switch.
+struct DriverBrowsers {
+    std::mutex mu;
+    std::vector<std::weak_ptr<BrowserState>> browsers;
+    // Stopped or killed: no browser starts any more.
+    bool stopped = false;
 };
 
 struct PageState;

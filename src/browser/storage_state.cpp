@@ -2,13 +2,24 @@
 
 #include "browser/errors.hpp"
 #include "browser/platform.hpp"
+#include "jobs/json_limits.hpp"
 
+#include <cstdint>
 #include <fstream>
-#include <sstream>
+#include <stdexcept>
 
 namespace tavno::cdp::detail {
 
 namespace {
+
+// A session of a few sites holds kilobytes of cookies and at most a few megabytes of localStorage
+// (a browser keeps about 5 MB per site); a file beyond this is no session of ours.
+constexpr std::uintmax_t kMaxStorageStateBytes = std::uintmax_t{64} << 20;
+
+StorageStateRefused too_large(const std::string& file) {
+    return StorageStateRefused(
+        "파일이 너무 큽니다 (" + std::to_string(kMaxStorageStateBytes >> 20) + " MB 초과).", file);
+}
 
 // A page of the context whose every request is answered by us with an empty document, so that
 // any origin can be opened without touching the network (to read or write its localStorage).
@@ -73,14 +84,34 @@ bool is_storable_origin(const std::string& origin) {
 }  // namespace
 
 Json read_storage_state(const std::filesystem::path& file) {
+    const std::string name = platform::utf8_text(file);
+    // Checked before a byte is read, as every file the program reads: a named pipe would block
+    // for ever, and a huge file would be read whole.
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw StorageStateRefused("일반 파일이 아닙니다.", name);
+    if (std::filesystem::is_regular_file(status) &&
+        std::filesystem::file_size(file, error) > kMaxStorageStateBytes && !error)
+        throw too_large(name);
+
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw Error("cdp: cannot read the storage state " + platform::utf8_text(file));
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json state = Json::parse(ss.str(), nullptr, false);
+    if (!in) throw StorageStateRefused("파일을 열 수 없습니다.", name);
+    std::string text;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        // The size may have grown since it was checked.
+        if (text.size() > kMaxStorageStateBytes) throw too_large(name);
+    }
+    try {
+        check_json_limits(text);
+    } catch (const std::runtime_error& e) {
+        throw StorageStateRefused(e.what(), name);
+    }
+    Json state = Json::parse(text, nullptr, false);
     if (state.is_discarded() || !state.is_object())
-        throw Error("cdp: the storage state " + platform::utf8_text(file) +
-                    " is not a JSON object");
+        throw StorageStateRefused("JSON 객체가 아닙니다.", name);
     return state;
 }
 

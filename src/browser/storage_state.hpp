@@ -11,6 +11,7 @@
 
 namespace tavno::cdp::detail {
 
+// Throws StorageStateRefused for a file it does not take.
 Json read_storage_state(const std::filesystem::path& file);
 // Cookies through Storage.setCookies, with `meanwhile` run while the browser sets them;
 // localStorage per origin on a helper page.

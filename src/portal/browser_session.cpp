@@ -66,17 +66,17 @@ void TavnoAutomation::open_browser_page(const ConfigRecord& config, bool use_sav
     if (page_) return;
     log("브라우저 실행 (Chrome 우선, 없으면 Edge, 마지막으로 기본 Chromium)");
     driver_ = cdp::Driver::start();
+    {
+        // Before the launch: a browser that never answers as it starts is ended from the window
+        // too, and then no further browser of the fallback starts.
+        std::lock_guard kill_guard(kill_lock_);
+        browser_kill_ = [kill_switch = driver_->kill_switch()] { kill_switch.pull(); };
+    }
     try {
         browser_ = launch_chromium_with_fallback(config);
     } catch (...) {
-        probe::best_effort([&] { driver_->stop(); });
-        driver_.reset();
+        release_locked();
         throw;
-    }
-
-    {
-        std::lock_guard kill_guard(kill_lock_);
-        browser_kill_ = [kill_switch = browser_->kill_switch()] { kill_switch.pull(); };
     }
 
     // A failure from here on must not leave a browser running without a page.
@@ -84,7 +84,15 @@ void TavnoAutomation::open_browser_page(const ConfigRecord& config, bool use_sav
         const std::string session_path = session_state_path();
         if (use_saved_session && std::filesystem::exists(session_path)) {
             log("저장된 세션 불러오기: " + session_path);
-            context_ = browser_->new_context(std::filesystem::path(session_path));
+            try {
+                context_ = browser_->new_context(std::filesystem::path(session_path));
+            } catch (const cdp::StorageStateRefused& refused) {
+                // Only read: a new login saved over it is what mends it.
+                throw std::runtime_error(
+                    "저장된 로그인 세션 파일을 불러오지 않았습니다: " + refused.reason() +
+                    " 파일은 그대로 두었습니다. 로그인 후 '로그인 세션 저장'을 다시 누르세요. (" +
+                    session_path + ")");
+            }
         } else {
             context_ = browser_->new_context();
         }

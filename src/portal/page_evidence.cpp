@@ -14,7 +14,7 @@ constexpr int kHtmlMs = 2000;
 }  // namespace
 
 std::optional<std::filesystem::path> keep_page_evidence(const StepContext& ctx,
-                                                        const RunObserver& observer, int row_index,
+                                                        RunObserver& observer, int row_index,
                                                         const std::string& serial,
                                                         const std::string& log_prefix) {
     std::optional<std::filesystem::path> picture;

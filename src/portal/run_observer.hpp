@@ -31,9 +31,10 @@ class RunObserver {
     virtual void row_started(int row_index, const std::string& serial) = 0;
     virtual void row_finished(const RowOutcome& outcome) = 0;
     // Where the page of a row that failed or needs checking is kept: the PNG's path, the HTML
-    // beside it with ".html"; none is kept when absent.
+    // beside it with ".html"; none is kept when absent. Asked only when the page is about to be
+    // kept, so that an observer may count the rows it keeps pages for.
     virtual std::optional<std::filesystem::path> evidence_path(int row_index,
-                                                               const std::string& serial) const = 0;
+                                                               const std::string& serial) = 0;
 };
 
 }  // namespace tavno

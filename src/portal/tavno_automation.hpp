@@ -52,8 +52,8 @@ class TavnoAutomation {
     // when it did not (the session is then left to that operation).
     bool shutdown_within(std::chrono::milliseconds budget);
     // From any thread, without waiting for the running operation: ends the browser's processes at
-    // once, so that every pending browser call of that operation fails at once. For a page that
-    // never answers.
+    // once, so that every pending browser call of that operation fails at once; a browser still
+    // starting is ended too, and no other is tried. For a page or a browser that never answers.
     void kill_browser_now() noexcept;
     std::string session_state_path() const;
     int dialog_count() const { return dialogs_.count(); }
@@ -94,8 +94,8 @@ class TavnoAutomation {
     std::unique_ptr<cdp::Page> page_;
     mutable std::timed_mutex lock_;
     Dialogs dialogs_;
-    // Ends the open browser from any thread; empty while none is open. Guarded by its own lock,
-    // never by lock_, which the running operation holds.
+    // Ends the browser being started or open, from any thread; empty while there is none. Guarded
+    // by its own lock, never by lock_, which the running operation holds.
     std::mutex kill_lock_;
     std::function<void()> browser_kill_;
     // Set when the window goes away: every later operation does nothing.

@@ -43,6 +43,7 @@ Run::Run(const std::filesystem::path& root, ConfigRecord settings,
          const std::vector<JobRecord>& table, std::vector<TableRow> rows,
          std::shared_ptr<JobResultQueue> results, Log log)
     : settings_(std::make_unique<const ConfigRecord>(std::move(settings))),
+      captures_(rows.size(), Capture::not_asked),
       results_(std::move(results)),
       log_(std::move(log)),
       folder_(storage::create_run_folder(root, std::chrono::system_clock::now())),
@@ -148,10 +149,23 @@ void Run::count(const RowOutcome& outcome) {
     ++(*latest ? succeeded_count_ : failed_count_);
 }
 
-std::optional<std::filesystem::path> Run::evidence_path(int row_index,
-                                                        const std::string& serial) const {
+std::optional<std::filesystem::path> Run::evidence_path(int row_index, const std::string& serial) {
     const Row* row = row_at(row_index);
     if (!row) return std::nullopt;
+    // A row asks again when its completion fails after its form was kept: the same page, counted
+    // once.
+    Capture& capture = captures_[static_cast<std::size_t>(row_index)];
+    if (capture == Capture::not_asked) {
+        if (captured_rows_ < kMaxCapturedRows) {
+            capture = Capture::kept;
+            ++captured_rows_;
+        } else {
+            capture = Capture::left_out;
+            log_("[" + std::to_string(row_index + 1) + "] 화면 저장 생략: 이 실행의 저장 한도 " +
+                 std::to_string(kMaxCapturedRows) + "건");
+        }
+    }
+    if (capture == Capture::left_out) return std::nullopt;
     return storage::evidence_path(folder_, row->table.position, serial);
 }
 

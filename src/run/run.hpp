@@ -39,12 +39,17 @@ class Run : public RunObserver {
         JobList::RowId id = 0;
     };
 
+    // Rows whose pages a run keeps at most. A run of a few hundred rows on a bad day could
+    // otherwise fill the disk with pictures of the same broken page; the first rows show it.
+    static constexpr std::size_t kMaxCapturedRows = 30;
+
     // Creates the run's folder under `root` and its journal, and records the start: the settings,
     // the whole table and the rows the run takes, in the run's order. Throws std::runtime_error
     // when any of it cannot be written: a run that would leave no record does not start. Each
     // row's result goes to `results` first and then to the record; a row whose start cannot be
     // recorded is not begun (the run ends), one whose result cannot be recorded is the last (the
-    // run is stopped after it, and `log` says why).
+    // run is stopped after it, and `log` says why). The pages of the first kMaxCapturedRows
+    // troubled rows are kept; a later one is logged as left out.
     Run(const std::filesystem::path& root, ConfigRecord settings,
         const std::vector<JobRecord>& table, std::vector<TableRow> rows,
         std::shared_ptr<JobResultQueue> results, Log log);
@@ -70,7 +75,7 @@ class Run : public RunObserver {
     void row_started(int row_index, const std::string& serial) override;
     void row_finished(const RowOutcome& outcome) override;
     std::optional<std::filesystem::path> evidence_path(int row_index,
-                                                       const std::string& serial) const override;
+                                                       const std::string& serial) override;
 
     // The window's side. idle once the run has ended.
     RunState state() const;
@@ -95,6 +100,8 @@ class Run : public RunObserver {
         TableRow table;
         std::string serial;
     };
+    // Whether a row's page is kept: decided at its first ask, the same at its later ones.
+    enum class Capture : unsigned char { not_asked, kept, left_out };
 
     // A journal call on the run's thread; the reason it failed, then and ever after.
     std::optional<std::string> write(const std::function<void()>& record) noexcept;
@@ -106,6 +113,9 @@ class Run : public RunObserver {
     std::unique_ptr<const ConfigRecord> settings_;
     std::vector<Row> rows_;
     std::vector<JobRecord> jobs_;
+    // Per row, and how many pages are kept; on the run's thread only.
+    std::vector<Capture> captures_;
+    std::size_t captured_rows_ = 0;
     RunControl control_;
     std::shared_ptr<JobResultQueue> results_;
     Log log_;

@@ -91,10 +91,12 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
 
     // Once the window shows: the keyring may take a while or ask to be unlocked, a question about
     // the last run has its parent, and reading the runs' journals never holds back the first
-    // frame. Tied to the pump, it goes with this object.
+    // frame. The old run records go after the question, which has read the run it asks about by
+    // then. Tied to the pump, it goes with this object.
     after_first_paint(root_, pump_timer_, [this] {
         run_guarded([this] { settings_commands_->on_load_credentials(true); });
         run_guarded([this] { run_commands_->offer_unfinished_run(); });
+        run_guarded([this] { run_commands_->prune_run_records(); });
     });
 }
 

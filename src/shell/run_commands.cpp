@@ -24,6 +24,7 @@
 #include "shell/settings_commands.hpp"
 #include "shell/settings_panel.hpp"
 #include "storage/run_journal.hpp"
+#include "storage/run_records_pruning.hpp"
 
 namespace tavno {
 
@@ -153,6 +154,7 @@ void RunCommands::offer_unfinished_run() {
         return;
     }
     if (!unfinished) return;
+    offered_run_ = unfinished->folder;
     const std::string folder = path_text(unfinished->folder);
     const QString text = QStringLiteral(
                              "지난 실행이 끝나지 않았습니다 (%1건 중 %2건 처리). "
@@ -176,6 +178,26 @@ void RunCommands::offer_unfinished_run() {
         ctx_.feedback.log("지난 실행에 대한 답을 기록하지 못함 (다음 시작 때 다시 묻습니다): " +
                           std::string(e.what()));
     }
+}
+
+void RunCommands::prune_run_records() {
+    // Listed here, on the GUI thread: a run started from now on is never among them.
+    std::vector<std::filesystem::path> folders = storage::run_folders(runs_root());
+    if (folders.empty()) return;
+    std::vector<std::filesystem::path> keep;
+    if (offered_run_) keep.push_back(*offered_run_);
+    pruning_ = std::jthread([folders = std::move(folders), keep = std::move(keep),
+                             now = std::chrono::system_clock::now(),
+                             log = ctx_.run_log](std::stop_token stop) {
+        try {
+            const storage::PrunedRunRecords pruned =
+                storage::prune_run_records(folders, now, keep, stop);
+            for (const std::string& failure : pruned.failures) log(failure);
+            if (pruned.folders > 0) log(storage::pruned_run_records_line(pruned));
+        } catch (const std::exception& e) {
+            log("오래된 실행 기록을 정리하지 못함: " + std::string(e.what()));
+        }
+    });
 }
 
 bool RunCommands::confirm_ending_run() {

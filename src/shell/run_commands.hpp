@@ -5,10 +5,12 @@
 // never waiting on it.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QString>
@@ -68,6 +70,10 @@ class RunCommands {
     // At start, once the window has been painted: a run the program never saw end is offered
     // back, unless this start has begun a run already.
     void offer_unfinished_run();
+    // At start, after that question: the run records beyond their age and size go, on a thread of
+    // their own (it walks every run folder) while the window goes on. The run just offered back
+    // stays until the next start, whatever the answer: its pages may be wanted now.
+    void prune_run_records();
 
     // Asks before a command ends a run that has not ended; true when there is none or on yes.
     bool confirm_ending_run();
@@ -112,6 +118,10 @@ class RunCommands {
     std::optional<bool> any_row_to_run_again_;
     // Likewise for the rows to go on with.
     std::optional<bool> any_row_to_continue_;
+    // The run this start offered back, if any.
+    std::optional<std::filesystem::path> offered_run_;
+    // Last, so that it is stopped and joined first: it stops between two folders.
+    std::jthread pruning_;
 };
 
 }  // namespace tavno

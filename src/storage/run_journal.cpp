@@ -9,6 +9,7 @@
 #include <map>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -92,30 +93,17 @@ ordered_json without_passwords(const ConfigRecord& settings) {
     return kept;
 }
 
-// Folder names are <YYYYMMDD-HHMMSS> or <YYYYMMDD-HHMMSS>-<n>; ordered by time, then by n (as
-// a number: "-10" comes after "-9").
-struct RunName {
-    std::string stamp;
-    int sequence = 1;
-    auto operator<=>(const RunName&) const = default;
-};
-
 bool all_digits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::optional<RunName> parse_run_name(std::string_view name) {
-    constexpr std::size_t stamp_length = 15;
-    if (name.size() < stamp_length || !all_digits(name.substr(0, 8)) || name[8] != '-' ||
-        !all_digits(name.substr(9, 6)))
-        return std::nullopt;
-    RunName run{std::string(name.substr(0, stamp_length))};
-    if (name.size() == stamp_length) return run;
-    const std::string_view suffix = name.substr(stamp_length);
-    if (suffix.size() > 4 || suffix[0] != '-' || !all_digits(suffix.substr(1))) return std::nullopt;
-    std::from_chars(suffix.data() + 1, suffix.data() + suffix.size(), run.sequence);
-    return run;
+// The digits at [at, at + length) as a number within [low, high].
+bool number_within(std::string_view text, std::size_t at, std::size_t length, int low, int high) {
+    int value = -1;
+    const char* begin = text.data() + at;
+    const auto [end, error] = std::from_chars(begin, begin + length, value);
+    return error == std::errc() && end == begin + length && value >= low && value <= high;
 }
 
 std::string utf8(const std::filesystem::path& path) {
@@ -163,13 +151,37 @@ std::filesystem::path runs_root(const std::filesystem::path& working_folder) {
     return working_folder / "tavno_runs";
 }
 
+std::optional<RunFolderName> parse_run_folder_name(std::string_view name) {
+    constexpr std::size_t stamp_length = 15;
+    if (name.size() < stamp_length || !all_digits(name.substr(0, 8)) || name[8] != '-' ||
+        !all_digits(name.substr(9, 6)))
+        return std::nullopt;
+    // Each field within its range (a 30th of February passes): close enough to tell the names
+    // strftime made from anyone else's.
+    if (!number_within(name, 4, 2, 1, 12) || !number_within(name, 6, 2, 1, 31) ||
+        !number_within(name, 9, 2, 0, 23) || !number_within(name, 11, 2, 0, 59) ||
+        !number_within(name, 13, 2, 0, 60))
+        return std::nullopt;
+    RunFolderName run{std::string(name.substr(0, stamp_length))};
+    if (name.size() == stamp_length) return run;
+    const std::string_view suffix = name.substr(stamp_length);
+    if (suffix.size() < 2 || suffix[0] != '-' || suffix[1] == '0' ||
+        !number_within(suffix, 1, suffix.size() - 1, 2, kMaxRunsPerSecond))
+        return std::nullopt;
+    std::from_chars(suffix.data() + 1, suffix.data() + suffix.size(), run.sequence);
+    return run;
+}
+
+std::string run_folder_stamp(std::chrono::system_clock::time_point point) {
+    return format_time(local_time(std::chrono::system_clock::to_time_t(point)), "%Y%m%d-%H%M%S");
+}
+
 std::filesystem::path create_run_folder(const std::filesystem::path& root,
                                         std::chrono::system_clock::time_point start) {
     if (root.has_parent_path() && !std::filesystem::exists(root.parent_path()))
         std::filesystem::create_directories(root.parent_path());
     if (create_owner_only_folder(root) && root.has_parent_path()) sync_folder(root.parent_path());
-    const std::string stamp =
-        format_time(local_time(std::chrono::system_clock::to_time_t(start)), "%Y%m%d-%H%M%S");
+    const std::string stamp = run_folder_stamp(start);
     for (int sequence = 1; sequence <= kMaxRunsPerSecond; ++sequence) {
         const std::filesystem::path folder =
             root / (sequence == 1 ? stamp : stamp + "-" + std::to_string(sequence));
@@ -184,12 +196,12 @@ std::filesystem::path create_run_folder(const std::filesystem::path& root,
 
 std::optional<std::filesystem::path> newest_run_folder(const std::filesystem::path& root) {
     std::error_code error;
-    std::optional<std::pair<RunName, std::filesystem::path>> newest;
+    std::optional<std::pair<RunFolderName, std::filesystem::path>> newest;
     for (std::filesystem::directory_iterator it(root, error), end; !error && it != end;
          it.increment(error)) {
         // Only folders of our own making: a link could lead anywhere.
         if (!it->is_directory(error) || it->is_symlink(error)) continue;
-        const auto name = parse_run_name(utf8(it->path().filename()));
+        const auto name = parse_run_folder_name(utf8(it->path().filename()));
         if (name && (!newest || newest->first < *name)) newest.emplace(*name, it->path());
     }
     if (!newest) return std::nullopt;

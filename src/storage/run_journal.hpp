@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jobs/config_record.hpp"
@@ -22,6 +23,19 @@ namespace tavno::storage {
 
 // <working folder>/tavno_runs.
 std::filesystem::path runs_root(const std::filesystem::path& working_folder);
+
+// A run folder's name taken apart: <YYYYMMDD-HHMMSS>, the local time of the run's start, then
+// "-2", "-3", … for a further run started in the same second. Ordered by time, then by sequence
+// (as a number: "-10" comes after "-9").
+struct RunFolderName {
+    std::string stamp;
+    int sequence = 1;
+    auto operator<=>(const RunFolderName&) const = default;
+};
+// Only names this program makes: a real date and time, a sequence it would give.
+std::optional<RunFolderName> parse_run_folder_name(std::string_view name);
+// The stamp a run started at `point` is named with; stamps sort as their times do.
+std::string run_folder_stamp(std::chrono::system_clock::time_point point);
 
 // A new folder <root>/<YYYYMMDD-HHMMSS> (local time of `start`; "-2", "-3", … for a second run in
 // the same second), 0700 like the root it creates when missing.

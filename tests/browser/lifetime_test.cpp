@@ -127,14 +127,14 @@ TEST(Lifetime, CrashMakesPendingAndLaterCallsFailAtOnce) {
     EXPECT_FALSE(fs::exists(singleton)) << "a killed browser leaves its singleton folder";
 }
 
-TEST(Lifetime, KillSwitchEndsABrowserWhosePageNeverAnswers) {
+TEST(Lifetime, KillSwitchEndsABrowserWhosePageNeverAnswersAndAnyLaterLaunch) {
     auto driver = Driver::start();
     auto browser = launch_headless(*driver);
     const fs::path profile = browser->profile_dir();
     auto context = browser->new_context();
     auto page = context->new_page();
     page->goto_url(data_url("<p>hi</p>"));
-    const Browser::KillSwitch kill_switch = browser->kill_switch();
+    const Driver::KillSwitch kill_switch = driver->kill_switch();
     std::thread window([&kill_switch] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         kill_switch.pull();
@@ -146,6 +146,8 @@ TEST(Lifetime, KillSwitchEndsABrowserWhosePageNeverAnswers) {
     EXPECT_EQ(count_processes_with(profile.string()), 0);
     EXPECT_FALSE(fs::exists(profile.parent_path())) << "the profile goes with the browser";
     EXPECT_THROW(page->locator("p").click(), ClosedError);
+
+    EXPECT_THROW(launch_headless(*driver), Error) << "no browser starts after the kill";
 
     const auto release = Clock::now();
     browser->close();

@@ -1,6 +1,7 @@
 // Crafted files against every loader of outside input: each is refused with its box (or, for
-// the account file read at start, its log line) within two seconds, the job list as it was and
-// the process whole. The sanitizers of the test build turn any overflow into a failure.
+// the account file read at start and the browser's session file, its log line) within two
+// seconds, the job list as it was and the process whole. The sanitizers of the test build turn any
+// overflow into a failure.
 
 #include <time.h>
 
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
+#include "browser/errors.hpp"
+#include "browser/storage_state.hpp"
 #include "crafted_files.hpp"
 #include "importers/excel_import.hpp"
 #include "importers/serial_text_import.hpp"
@@ -62,6 +65,17 @@ std::optional<Outcome> load_settings(const std::string& path, std::vector<JobRec
         jobs = storage::load_settings_file(path, "").jobs;
     } catch (const Refusal& refusal) {
         return Outcome{refusal.title(), refusal.what()};
+    }
+    return std::nullopt;
+}
+
+// The browser's session file, read as a run that opens the browser from it reads it; the run
+// then logs the reason, and the list is never touched.
+std::optional<Outcome> load_session_file(const std::string& path, std::vector<JobRecord>&) {
+    try {
+        cdp::detail::read_storage_state(path);
+    } catch (const cdp::StorageStateRefused& refused) {
+        return Outcome{"log", refused.what()};
     }
     return std::nullopt;
 }
@@ -240,6 +254,16 @@ std::vector<CraftedInput> crafted_inputs() {
         {"an account file nested 20,000 deep, on the button",
          text("{\"login_id\": " + deep_within_64_kb + "}"), account_loader(false),
          "계정 불러오기 실패", "JSON의 중첩이 64단계를 넘습니다"},
+
+        {"a session file nested 200,000 deep", text("{\"cookies\": " + deep + "}"),
+         load_session_file, "log", "JSON의 중첩이 64단계를 넘습니다"},
+        {"a session file of four million values",
+         text("{\"cookies\": [" + repeated("{},", 4000000) + "{}]}"), load_session_file, "log",
+         "JSON 값이 4,000,000개를 넘습니다"},
+        {"a session file past 64 MB", sparse((std::size_t{64} << 20) + 1), load_session_file, "log",
+         "파일이 너무 큽니다 (64 MB 초과)."},
+        {"a named pipe as session file", named_pipe(), load_session_file, "log",
+         "일반 파일이 아닙니다."},
     };
 }
 

@@ -30,7 +30,7 @@ class KeptResults : public RunObserver {
   public:
     void row_started(int, const std::string&) override {}
     void row_finished(const RowOutcome& outcome) override;
-    std::optional<std::filesystem::path> evidence_path(int, const std::string&) const override {
+    std::optional<std::filesystem::path> evidence_path(int, const std::string&) override {
         return std::nullopt;
     }
     std::vector<ReportedResult> results() const;

@@ -34,8 +34,7 @@ class RecordingObserver : public RunObserver {
         events.push_back("finished " + std::to_string(outcome.row_index) + " " + outcome.result);
         outcomes.push_back(outcome);
     }
-    std::optional<std::filesystem::path> evidence_path(int row_index,
-                                                       const std::string&) const override {
+    std::optional<std::filesystem::path> evidence_path(int row_index, const std::string&) override {
         return folder_ / ("row" + std::to_string(row_index) + ".png");
     }
 

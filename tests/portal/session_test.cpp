@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "browser/cdp.hpp"
 #include "portal_fixture.hpp"
 
@@ -130,6 +133,30 @@ TEST_F(Session, CloseWithNothingOpenAndRunWithoutSessionFile) {
     }
     EXPECT_TRUE(results().empty());
     EXPECT_EQ(running_browsers(), 0);
+}
+
+// A session file beyond the limits of every file the program reads is refused as it is read, in
+// words the technician can act on, and kept as it was; the browser opened for it goes.
+TEST_F(Session, ASessionFileBeyondTheLimitsIsRefusedAndKeptAsItWas) {
+    const std::string session_file = (work_dir / "tavno_cdp_storage_state.json").string();
+    const std::string nested = "{\"cookies\": " + std::string(65, '[') + std::string(65, ']') + "}";
+    std::ofstream(session_file, std::ios::binary) << nested;
+
+    try {
+        automation->process_jobs(config(), {{{"serial_no", "TV2650A001"}}}, control, kept);
+        FAIL() << "a run must not start from a session file it cannot take";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "저장된 로그인 세션 파일을 불러오지 않았습니다: JSON의 중첩이 64단계를 "
+                  "넘습니다. 손상되었거나 악의적으로 만든 파일일 수 있습니다. 파일은 그대로 "
+                  "두었습니다. 로그인 후 '로그인 세션 저장'을 다시 누르세요. (" +
+                      session_file + ")");
+    }
+    std::ifstream in(session_file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), nested);
+    EXPECT_TRUE(results().empty());
+    EXPECT_EQ(running_browsers(), 0);
+    EXPECT_EQ(browser_profiles_left(), 0);
 }
 
 TEST_F(Session, EveryDialogIsCountedOnceAndAccepted) {

@@ -134,3 +134,37 @@ TEST(RunRecordOnDisk, NoRowRunsUnrecorded) {
     }
     std::filesystem::remove_all(temp);
 }
+
+// Pages are kept for the first 30 troubled rows of a run; each later one says once, under its
+// row's number, that its page is left out.
+TEST(RunCaptures, OnlyTheFirstThirtyTroubledRowsKeepTheirPages) {
+    const auto temp = std::filesystem::temp_directory_path() /
+                      ("tavno-run-captures-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(temp);
+    std::vector<JobRecord> table;
+    std::vector<tavno::Run::TableRow> rows;
+    for (std::size_t i = 0; i < 32; ++i) {
+        table.push_back({{"serial_no", "TV" + std::to_string(1000 + i)}});
+        rows.push_back({i, static_cast<JobList::RowId>(i + 1)});
+    }
+    std::vector<std::string> logged;
+    tavno::Run run(storage::runs_root(temp), {}, table, rows, std::make_shared<JobResultQueue>(),
+                   [&](const std::string& line) { logged.push_back(line); });
+    const auto page = [&](int row) {
+        return run.evidence_path(row, "TV" + std::to_string(1000 + row));
+    };
+    for (int row = 0; row < 30; ++row)
+        EXPECT_EQ(page(row), storage::evidence_path(run.folder(), static_cast<std::size_t>(row),
+                                                    "TV" + std::to_string(1000 + row)));
+    // The completion of a row whose form was kept fails too: its page again, counted once.
+    EXPECT_EQ(page(3), storage::evidence_path(run.folder(), 3, "TV1003"));
+    EXPECT_TRUE(logged.empty());
+
+    EXPECT_EQ(page(30), std::nullopt);
+    EXPECT_EQ(page(30), std::nullopt);
+    EXPECT_EQ(page(31), std::nullopt);
+    EXPECT_EQ(logged, (std::vector<std::string>{"[31] 화면 저장 생략: 이 실행의 저장 한도 30건",
+                                                "[32] 화면 저장 생략: 이 실행의 저장 한도 30건"}));
+    run.ended(RunEnd::finished, {});
+    std::filesystem::remove_all(temp);
+}

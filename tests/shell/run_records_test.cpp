@@ -25,9 +25,9 @@ class RunRecords : public AppFixture {
   protected:
     // A run of four rows that a crash cut in its third row, as its journal holds it: the third
     // row's result torn in the middle of its line.
-    std::filesystem::path write_crashed_run() {
-        const auto folder =
-            storage::create_run_folder(storage::runs_root(temp), std::chrono::system_clock::now());
+    std::filesystem::path write_crashed_run(
+        std::chrono::system_clock::time_point start = std::chrono::system_clock::now()) {
+        const auto folder = storage::create_run_folder(storage::runs_root(temp), start);
         storage::RunJournal journal(folder);
         const std::vector<JobRecord> table = {
             {{"serial_no", "TV1000A001"}, {"confirmer", "김철수"}, {"result_msg", ""}},
@@ -99,6 +99,33 @@ TEST_F(RunRecords, ACrashedRunIsOfferedOnceAndYesRestoresItsTableWithTheCutRowMa
         restart({});
         EXPECT_TRUE(questions().empty());
     }
+}
+
+// Old records go at a start once the question about a crashed run has found it. The run asked
+// about stays until the next start, whatever the answer: its pages may be looked at now.
+TEST_F(RunRecords, OldRecordsGoAtStartAndTheRunJustOfferedBackStaysUntilTheNext) {
+    const auto now = std::chrono::system_clock::now();
+    const auto ended =
+        storage::create_run_folder(storage::runs_root(temp), now - std::chrono::days(40));
+    {
+        storage::RunJournal journal(ended);
+        journal.run_started({}, {}, {});
+        journal.run_ended("finished");
+    }
+    const auto crashed = write_crashed_run(now - std::chrono::days(35));
+    const QString one_removed = QStringLiteral("오래된 실행 기록 정리: 1개 폴더 삭제 (0.0 MB)");
+
+    restart({false});
+    ASSERT_EQ(questions().size(), 1u);
+    EXPECT_EQ(questions()[0].text, kQuestion);
+    ASSERT_TRUE(wait_until([&] { return log_messages().contains(one_removed); }));
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_TRUE(std::filesystem::exists(crashed));
+
+    restart({});
+    EXPECT_TRUE(questions().empty());
+    ASSERT_TRUE(wait_until([&] { return log_messages().contains(one_removed); }));
+    EXPECT_FALSE(std::filesystem::exists(crashed));
 }
 
 TEST_F(RunRecords, ARunThatCannotCreateItsRecordDoesNotStartAndChangesNothing) {

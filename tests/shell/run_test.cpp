@@ -251,6 +251,47 @@ TEST_F(WindowRun, ClosingDuringASaveThatNeverAnswersEndsEverythingWithinFiveSeco
     EXPECT_EQ(cell(0, kResult), QStringLiteral("실패: 사용자가 중지함"));
 }
 
+// A browser that starts and never answers on its pipe: the window is closed while the login
+// still waits for it. A stand-in, since no real Chromium can be made to start this slowly; it
+// keeps the driver's arguments in its command line, so that it can be found while it lives.
+TEST_F(WindowRun, ClosingWhileTheBrowserIsStillStartingEndsEverythingWithinFiveSeconds) {
+    const auto builds = temp / "builds";
+    const auto stand_in = builds / "chrome-linux" / "chrome";
+    std::filesystem::create_directories(stand_in.parent_path());
+    std::ofstream(stand_in) << "#!/bin/sh\nwhile :; do sleep 1; done\n";
+    std::filesystem::permissions(stand_in, std::filesystem::perms::owner_all);
+    std::optional<std::string> previous_builds;
+    if (const char* set = std::getenv("CDP_BROWSERS_PATH")) previous_builds = set;
+    ::setenv("CDP_BROWSERS_PATH", builds.c_str(), 1);
+    struct RestoreBuilds {
+        const std::optional<std::string>& previous;
+        ~RestoreBuilds() {
+            if (previous)
+                ::setenv("CDP_BROWSERS_PATH", previous->c_str(), 1);
+            else
+                ::unsetenv("CDP_BROWSERS_PATH");
+        }
+    } restore_builds{previous_builds};
+
+    field("login_id")->setText(QStringLiteral("tech01"));
+    field("login_password")->setText(QStringLiteral("s3cret"));
+    click_button(QStringLiteral("로그인(아이디/비번만 입력)"));
+    ASSERT_TRUE(wait_until([&] { return browsers_left() > 0; }, 10000));
+    QTest::qWait(300);  // well inside the launch's wait for the browser's first answer
+
+    const auto close_pressed = Clock::now();
+    root->close();
+    ASSERT_TRUE(wait_until([&] { return !root->isVisible(); }, 60000));
+    const auto closed_after = ms_since(close_pressed);
+    std::cout << "브라우저 시작 중 닫기 → 창 사라짐: " << closed_after << " ms\n";
+    EXPECT_LT(closed_after, 5000);
+    EXPECT_TRUE(prompts->boxes.empty()) << "no run to ask about";
+    app.reset();
+    EXPECT_EQ(browsers_left(), 0);
+    EXPECT_EQ(cdp::test::count_processes_with(stand_in.string()), 0);
+    EXPECT_FALSE(profile_left());
+}
+
 TEST_F(WindowRun, ATerminationSignalDuringARunClosesWithoutAskingAndLeavesNothing) {
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::requested, root.get(),
