@@ -151,15 +151,15 @@ class Workbook {
     void write(const std::vector<JobRecord>& jobs, const LastRunTimes& times) {
         text(0, 0, results_summary_line(jobs, times), nullptr);
         const std::vector<std::string_view> names = headings();
-        for (lxw_col_t column = 0; column < names.size(); ++column)
-            text(1, column, std::string(names[column]), heading_);
+        for (std::size_t column = 0; column < names.size(); ++column)
+            text(1, static_cast<lxw_col_t>(column), std::string(names[column]), heading_);
         set_widths();
         for (std::size_t index = 0; index < jobs.size(); ++index) {
             const auto row = static_cast<lxw_row_t>(index + 2);
             check(worksheet_write_number(sheet_, row, 0, static_cast<double>(index + 1), nullptr));
             const std::vector<std::string> texts = row_texts(jobs[index]);
-            for (lxw_col_t column = 0; column + 1 < texts.size(); ++column)
-                text(row, column + 1, texts[column], nullptr);
+            for (std::size_t column = 0; column + 1 < texts.size(); ++column)
+                text(row, static_cast<lxw_col_t>(column + 1), texts[column], nullptr);
             const std::string& result = texts.back();
             text(row, static_cast<lxw_col_t>(texts.size()), result,
                  fills_[static_cast<std::size_t>(result_outcome(result))]);
@@ -188,7 +188,8 @@ class Workbook {
         worksheet_set_column(sheet_, 0, 0, 6, nullptr);
         lxw_col_t column = 1;
         for (const ColumnSpec& spec : EDITABLE_COLUMNS) {
-            const lxw_col_t at = spec.key == kResultKey ? EDITABLE_COLUMNS.size() : column++;
+            const lxw_col_t at =
+                spec.key == kResultKey ? static_cast<lxw_col_t>(EDITABLE_COLUMNS.size()) : column++;
             worksheet_set_column(sheet_, at, at, spec.width / 7.0, nullptr);
         }
     }
