@@ -144,6 +144,8 @@ void App::build_run_frame(QWidget* outer) {
                     [commands] { commands->on_continue(); });
     connect_guarded(run_panel_, &RunPanel::open_records_clicked,
                     [commands] { commands->on_open_run_folder(); });
+    connect_guarded(run_panel_, &RunPanel::export_results_clicked,
+                    [commands] { commands->on_export_results(); });
 }
 
 void App::build_log_frame(QWidget* outer) {

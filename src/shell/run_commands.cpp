@@ -1,12 +1,14 @@
 // The run's commands and the run in the window: starting a run (all rows, or the failed ones
 // again) with its folder under tavno_runs, stopping it and cutting it short, the band and the
-// commands a run locks, the records folder, and a run that a crash or a power cut left without an
-// end offered back.
+// commands a run locks, the records folder, the results exported, and a run that a crash or a power
+// cut left without an end offered back.
 #include "shell/run_commands.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 
+#include <QDateTime>
 #include <QString>
 #include <QTimer>
 
@@ -36,6 +38,12 @@ std::filesystem::path runs_root() { return storage::runs_root(std::filesystem::c
 std::string path_text(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+std::string now_text() {
+    return QDateTime::currentDateTime()
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        .toStdString();
 }
 
 }  // namespace
@@ -142,6 +150,19 @@ void RunCommands::on_open_run_folder() {
             title, QStringLiteral("파일 관리자를 열 수 없습니다. 폴더: ") + path);
 }
 
+void RunCommands::on_export_results() {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const auto path = ctx_.feedback.prompts().save_file(
+        QStringLiteral("결과 내보내기"), QStringLiteral("tavno_results_%1.xlsx").arg(stamp),
+        QStringLiteral("Excel (*.xlsx);;CSV (*.csv);;모든 파일 (*)"), QStringLiteral("xlsx"));
+    if (!path) return;
+    ctx_.feedback.unless_refused([&] {
+        const std::string target = path->toStdString();
+        write_results(target, ctx_.jobs.records(), last_run_, export_format_for(target));
+        ctx_.feedback.log(results_export_log_line(target));
+    });
+}
+
 void RunCommands::offer_unfinished_run() {
     // A run started before the question came (the window painted late) has a journal without an
     // end of its own: it is no crashed run, and the last one waits for the next start.
@@ -218,6 +239,17 @@ void RunCommands::abort_run() {
 
 void RunCommands::on_run_ended(const Run& run) {
     if (!ctx_.closing()) ctx_.run_panel.show_ended(run.end(), run.rows_reported(), run.rows());
+    last_run_.ended = now_text();
+    // The pump has put every result of the run into the table before it hands over the end. The
+    // run's record is whole without this file: a failure is only told.
+    const std::string results = path_text(run.folder() / "results.xlsx");
+    try {
+        write_results(results, ctx_.jobs.records(), last_run_, ExportFormat::xlsx);
+    } catch (const std::exception& e) {
+        std::string reason = e.what();
+        std::replace(reason.begin(), reason.end(), '\n', ' ');
+        ctx_.feedback.log("실행 결과 파일을 만들지 못함: " + reason);
+    }
     run_ = nullptr;
 }
 
@@ -256,6 +288,7 @@ void RunCommands::start_run(const std::vector<size_t>& rows, bool fresh) {
     }
 
     ran_since_start_ = true;
+    last_run_ = {now_text(), ""};
     ctx_.jobs.update_all(std::move(table));
     ctx_.job_list.refresh_jobs_tree();
     ctx_.feedback.log("실행 기록: " + path_text(run->folder()));

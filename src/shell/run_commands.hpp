@@ -1,8 +1,8 @@
 #pragma once
-// The run's commands: Start, the run band's stop, failed rows again and the records folder, the
-// question about a run a crash left without an end, and the run as the window shows it. The run
-// itself goes to the worker; the window only starts it, reads it at every pump and asks it to end,
-// never waiting on it.
+// The run's commands: Start, the run band's stop, failed rows again, the records folder and the
+// results saved as a workbook or CSV file, the question about a run a crash left without an end,
+// and the run as the window shows it. The run itself goes to the worker; the window only starts it,
+// reads it at every pump and asks it to end, never waiting on it.
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include "importers/results_export.hpp"
 #include "run/run.hpp"
 #include "shell/command_context.hpp"
 
@@ -67,6 +68,8 @@ class RunCommands {
     // The rows without a result and those a run was cut in: how a stopped or crashed run goes on.
     void on_continue();
     void on_open_run_folder();
+    // The table with every row's result, into a workbook, or a CSV file for a .csv name.
+    void on_export_results();
     // At start, once the window has been painted: a run the program never saw end is offered
     // back, unless this start has begun a run already.
     void offer_unfinished_run();
@@ -88,7 +91,8 @@ class RunCommands {
     std::shared_ptr<Run> ended_run() const;
     // Log lines as the log pane shows them, into the run's log file.
     void append_log(const std::string& lines);
-    // The ended run leaves the window, and the band says how it ended.
+    // The ended run leaves the window, the band says how it ended, and its folder gets the table
+    // with the results as results.xlsx.
     void on_run_ended(const Run& run);
     // The band and the commands a run locks, as the run stands.
     void show_run();
@@ -112,6 +116,8 @@ class RunCommands {
     Context ctx_;
     // The run queued or going on; null when none is.
     std::shared_ptr<Run> run_;
+    // When the last run of this start began and ended, for the first line of an export.
+    LastRunTimes last_run_;
     // Whether this start has begun a run of its own.
     bool ran_since_start_ = false;
     // Whether any row's result asks for it to run again; unknown since the list last changed.

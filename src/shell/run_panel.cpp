@@ -27,6 +27,7 @@ RunPanel::RunPanel(QWidget* parent)
       rerun_failed_(new QPushButton(QStringLiteral("실패 행 다시 실행"))),
       continue_(new QPushButton(QStringLiteral("이어서 실행"))),
       open_records_(new QPushButton(QStringLiteral("실행 기록 폴더"))),
+      export_results_(new QPushButton(QStringLiteral("결과 내보내기"))),
       list_locked_(new QLabel(QStringLiteral(
           "실행 중에는 작업 목록을 바꿀 수 없습니다 — 중지 후 고치고 '이어서 실행'"))) {
     // A single line, and a second during a run: the job list and the log share the window's
@@ -51,6 +52,7 @@ RunPanel::RunPanel(QWidget* parent)
     row->addWidget(rerun_failed_);
     row->addWidget(continue_);
     row->addWidget(open_records_);
+    row->addWidget(export_results_);
     rerun_failed_->setToolTip(
         QStringLiteral("결과가 '실패' 또는 '확인 필요'로 시작하는 행만 다시 실행합니다"));
     open_records_->setToolTip(
@@ -61,6 +63,9 @@ RunPanel::RunPanel(QWidget* parent)
         "결과가 없는 행과 지난 실행이 중단된 행을 실행합니다 (중지나 오류 뒤에 이어서)"));
     connect(continue_, &QPushButton::clicked, this, &RunPanel::continue_clicked);
     connect(open_records_, &QPushButton::clicked, this, &RunPanel::open_records_clicked);
+    export_results_->setToolTip(
+        QStringLiteral("작업 목록과 각 행의 결과를 엑셀(.xlsx) 또는 CSV 파일로 저장합니다"));
+    connect(export_results_, &QPushButton::clicked, this, &RunPanel::export_results_clicked);
     show_count(0, 0);
     stop_->setEnabled(false);
     rerun_failed_->setEnabled(false);

@@ -1,6 +1,7 @@
 #pragma once
 // The run band: how far the run of the job list has come, what it is doing, the button that
-// stops it, the button that runs the failed rows again and the one that opens the runs' records.
+// stops it, the button that runs the failed rows again, the one that opens the runs' records and
+// the one that saves the table with its results.
 
 #include <optional>
 
@@ -38,6 +39,7 @@ class RunPanel : public QGroupBox {
     void rerun_failed_clicked();
     void continue_clicked();
     void open_records_clicked();
+    void export_results_clicked();
 
   private:
     void show_count(int done, int rows);
@@ -48,6 +50,7 @@ class RunPanel : public QGroupBox {
     QPushButton* rerun_failed_;
     QPushButton* continue_;
     QPushButton* open_records_;
+    QPushButton* export_results_;
     QLabel* list_locked_;
 };
 

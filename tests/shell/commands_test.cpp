@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app_fixture.hpp"
+#include "importers/sheet_reader.hpp"
 #include "shell/settings_panel.hpp"
 
 using namespace tavno;
@@ -103,6 +104,46 @@ TEST_F(Commands, SerialFilesAndWorkbooksFillTheList) {
     EXPECT_EQ(prompts->boxes[0].kind, QStringLiteral("error"));
     EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("엑셀 열기 실패"));
     EXPECT_EQ(saved_jobs(), before) << "a broken file changes nothing";
+}
+
+TEST_F(Commands, ResultsGoToAWorkbookByDefaultAndToCsvForACsvName) {
+    set_jobs({{{"serial_no", "A0000001"}, {"result_msg", "성공"}},
+              {{"serial_no", "B0000002"}, {"result_msg", "실패: 저장 버튼을 찾지 못함"}}});
+
+    const auto workbook = temp / "결과";
+    prompts->file_answers.push_back(QString::fromStdString(workbook.string()));
+    click_button("결과 내보내기");
+    ASSERT_TRUE(prompts->boxes.empty()) << prompts->boxes[0].text.toStdString();
+    std::vector<std::vector<CellValue>> rows;
+    read_active_sheet_rows(workbook.string() + ".xlsx",
+                           [&](const SheetRow& row) { rows.push_back(row.values()); });
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0][0], CellValue(std::string("마지막 실행: 기록 없음 / 성공 1건, 실패 1건, "
+                                                "확인 필요 0건")));
+    EXPECT_EQ(rows[3][1], CellValue(std::string("B0000002")));
+    EXPECT_EQ(rows[3][10], CellValue(std::string("실패: 저장 버튼을 찾지 못함")));
+
+    const auto csv = temp / "결과.csv";
+    prompts->file_answers.push_back(QString::fromStdString(csv.string()));
+    click_button("결과 내보내기");
+    std::ifstream in(csv, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF\"마지막 실행:")) << bytes;
+    EXPECT_NE(bytes.find("2,B0000002,"), std::string::npos) << bytes;
+
+    pump_now();
+    EXPECT_TRUE(log_messages().contains(QStringLiteral("결과 내보내기: ") +
+                                        QString::fromStdString(workbook.string() + ".xlsx")));
+    EXPECT_TRUE(log_messages().contains(QStringLiteral("결과 내보내기: ") +
+                                        QString::fromStdString(csv.string())));
+
+    prompts->file_answers.push_back(
+        QString::fromStdString((temp / "없는 폴더" / "결과.xlsx").string()));
+    click_button("결과 내보내기");
+    ASSERT_EQ(prompts->boxes.size(), 1u);
+    EXPECT_EQ(prompts->boxes[0].kind, QStringLiteral("error"));
+    EXPECT_EQ(prompts->boxes[0].title, QStringLiteral("결과 내보내기 실패"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "없는 폴더"));
 }
 
 TEST_F(Commands, DefaultPdfFillsBlankAttachmentThree) {

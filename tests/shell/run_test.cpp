@@ -22,6 +22,7 @@
 
 #include "app_fixture.hpp"
 #include "browser/cdp.hpp"
+#include "importers/sheet_reader.hpp"
 #include "portal/tavno_automation.hpp"
 #include "portal_site.hpp"
 #include "program_process.hpp"
@@ -457,6 +458,15 @@ TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
     EXPECT_TRUE(
         std::filesystem::exists(evidence.string() + ".html") ||
         std::filesystem::exists(std::filesystem::path(evidence).replace_extension(".html")));
+    // The table with its results, as the run left it, for the office.
+    std::vector<std::string> exported_results;
+    read_active_sheet_rows((folder / "results.xlsx").string(), [&](const SheetRow& row) {
+        if (row.size() > static_cast<std::size_t>(kResult))
+            exported_results.push_back(cell_to_text(row.cell(kResult)));
+    });
+    EXPECT_EQ(exported_results,
+              (std::vector<std::string>{
+                  "결과", "성공", "실패: 시리얼 TV1200A0I2 항목(Start Work) 찾기 실패", "성공"}));
 
     // The user corrects the serial and runs the failed row again; the others stay as they are.
     click_cell(1, kSerial);

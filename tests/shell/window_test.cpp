@@ -55,7 +55,8 @@ TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
                                                          "중지",
                                                          "실패 행 다시 실행",
                                                          "이어서 실행",
-                                                         "실행 기록 폴더"}));
+                                                         "실행 기록 폴더",
+                                                         "결과 내보내기"}));
 
     QStringList labels;
     for (auto* label : root->findChildren<QLabel*>()) labels << label->text();
