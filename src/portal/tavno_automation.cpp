@@ -5,6 +5,7 @@
 #include "browser/cdp.hpp"
 #include "portal/call_list_page.hpp"
 #include "portal/job_run.hpp"
+#include "portal/pre_check.hpp"
 #include "portal/probe.hpp"
 #include "portal/record_members.hpp"
 #include "portal/run_interruptions.hpp"
@@ -35,21 +36,42 @@ RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vect
     std::lock_guard guard(lock_);
     if (closed_for_good_) return RunEnd::aborted;
     JobRun run(logger_, control, observer);
-    try {
-        if (abort_requested(&control)) throw RunAborted();
-        if (control.stop_requested()) return run.end_early(RunEnd::stopped, jobs.size());
-        open_call_list(config, &control);
-    } catch (const SessionExpired&) {
-        return run.end_early(RunEnd::session_expired, jobs.size());
-    } catch (const std::exception&) {
-        // A browser ended from the window fails whatever the run was doing.
-        if (abort_requested(&control)) return run.end_early(RunEnd::aborted, jobs.size());
-        throw;
-    }
+    if (const auto end = open_call_list_to_start(config, control))
+        return run.end_early(*end, jobs.size());
     const RunEnd end = run.take_rows(step_context(&control), config, jobs);
     // Reaped and its profile removed now, not at the next command.
     if (browser_lost()) release_locked();
     return end;
+}
+
+RunEnd TavnoAutomation::pre_check(const ConfigRecord& config, const std::vector<RowToCheck>& rows,
+                                  RunControl& control, RunObserver& observer) {
+    std::lock_guard guard(lock_);
+    if (closed_for_good_) return RunEnd::aborted;
+    if (const auto end = open_call_list_to_start(config, control)) {
+        if (*end == RunEnd::session_expired)
+            log("사전 점검 중지: " + std::string(SessionExpired().what()));
+        return *end;
+    }
+    const RunEnd end = pre_check_rows(step_context(&control), config, rows, control, observer);
+    if (browser_lost()) release_locked();
+    return end;
+}
+
+std::optional<RunEnd> TavnoAutomation::open_call_list_to_start(const ConfigRecord& config,
+                                                               const RunControl& control) {
+    try {
+        if (abort_requested(&control)) throw RunAborted();
+        if (control.stop_requested()) return RunEnd::stopped;
+        open_call_list(config, &control);
+    } catch (const SessionExpired&) {
+        return RunEnd::session_expired;
+    } catch (const std::exception&) {
+        // A browser ended from the window fails whatever the run was doing.
+        if (abort_requested(&control)) return RunEnd::aborted;
+        throw;
+    }
+    return std::nullopt;
 }
 
 bool TavnoAutomation::browser_lost() const { return browser_ && !browser_->is_connected(); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ class Page;
 }  // namespace tavno::cdp
 
 namespace tavno {
+
+struct RowToCheck;
 
 class TavnoAutomation {
   public:
@@ -67,6 +70,10 @@ class TavnoAutomation {
     // error, since a run must not go on without its record.
     RunEnd process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
                         RunControl& control, RunObserver& observer);
+    // The pre-check (pre_check.cpp): the rows against the call list, in the same browser and with
+    // the same stop as a run, and nothing on the portal changed.
+    RunEnd pre_check(const ConfigRecord& config, const std::vector<RowToCheck>& rows,
+                     RunControl& control, RunObserver& observer);
 
   private:
     // These expect lock_ to be held by the caller.
@@ -76,6 +83,9 @@ class TavnoAutomation {
     void release_locked() noexcept;
     // A logged-in page on the call list, opened from the saved session when none is open.
     void open_call_list(const ConfigRecord& config, const RunControl* control);
+    // The same as a run's first step; the end it brings on the run before any row, if any.
+    std::optional<RunEnd> open_call_list_to_start(const ConfigRecord& config,
+                                                  const RunControl& control);
     // Closing the window for good asks the same of a run as the window's abort; `control` is null
     // outside a run.
     bool abort_requested(const RunControl* control) const;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/value_rules.hpp"
+#include "portal/pre_check.hpp"
 #include "portal/row_results.hpp"
 #include "storage/run_journal.hpp"
 
@@ -16,13 +17,14 @@ namespace {
 
 // The row's result as written, without the white space it starts with; read in place, as the
 // window asks after every change of a list of any length. A result that is not text is none: it
-// never starts with a word.
+// never starts with a word. Nor is a pre-check's: it says what a run may meet, not what one did.
 std::string_view result_of(const JobRecord& job) {
     if (!job.is_object()) return {};
     const auto found = job.find("result_msg");
     if (found == job.end() || !found->is_string()) return {};
     std::string_view result = found->get_ref<const std::string&>();
     while (const std::size_t n = white_space_prefix_size(result)) result.remove_prefix(n);
+    if (result.starts_with(kPreCheckPrefix)) return {};
     return result;
 }
 
@@ -41,6 +43,8 @@ bool interrupted(const JobRecord& job) {
 }
 
 bool continues(const JobRecord& job) { return result_of(job).empty() || interrupted(job); }
+
+bool without_result(const JobRecord& job) { return result_of(job).empty(); }
 
 std::vector<std::size_t> rows_where(const std::vector<JobRecord>& jobs,
                                     bool (*taken)(const JobRecord&)) {
@@ -73,6 +77,10 @@ std::vector<std::size_t> rows_to_continue(const std::vector<JobRecord>& jobs) {
 
 bool any_row_to_continue(const std::vector<JobRecord>& jobs) {
     return std::any_of(jobs.begin(), jobs.end(), continues);
+}
+
+std::vector<std::size_t> rows_to_pre_check(const std::vector<JobRecord>& jobs) {
+    return rows_where(jobs, without_result);
 }
 
 EarlierResults earlier_results(const std::vector<JobRecord>& jobs) {

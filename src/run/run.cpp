@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/row_check.hpp"
 #include "jobs/value_rules.hpp"
+#include "portal/pre_check.hpp"
 #include "portal/record_members.hpp"
 #include "portal/tavno_automation.hpp"
 
@@ -58,8 +60,32 @@ Run::Run(const std::filesystem::path& root, ConfigRecord settings,
     }
 }
 
+Run::Run(PreCheckOnly, ConfigRecord settings, const std::vector<JobRecord>& table,
+         std::vector<TableRow> rows, std::shared_ptr<JobResultQueue> results, Log log)
+    : settings_(std::make_unique<const ConfigRecord>(std::move(settings))),
+      kind_(Kind::pre_check),
+      captures_(rows.size(), Capture::not_asked),
+      results_(std::move(results)),
+      log_(std::move(log)),
+      succeeded_(rows.size()) {
+    const std::vector<std::vector<std::size_t>> same_serial = rows_with_same_serial(table);
+    for (const TableRow& row : rows) {
+        const JobRecord& job = table.at(row.position);
+        rows_.push_back({row, trimmed(value_text(member_or_null(job, "serial_no")))});
+        jobs_.push_back(job);
+        same_serial_.push_back(same_serial.at(row.position));
+    }
+}
+
+std::shared_ptr<Run> Run::pre_check(ConfigRecord settings, const std::vector<JobRecord>& table,
+                                    std::vector<TableRow> rows,
+                                    std::shared_ptr<JobResultQueue> results, Log log) {
+    return std::shared_ptr<Run>(new Run(PreCheckOnly{}, std::move(settings), table, std::move(rows),
+                                        std::move(results), std::move(log)));
+}
+
 Run::~Run() {
-    if (ended_ || journal_failure_) return;
+    if (ended_ || journal_failure_ || !journal_) return;
     try {
         journal_->run_ended(end_name(RunEnd::aborted));
     } catch (const std::exception& e) {
@@ -78,11 +104,25 @@ void Run::execute(TavnoAutomation& session) {
         ~MarkEnded() { run.ended(end, failure); }
     } mark_ended{*this, end, failure};
     try {
-        end = session.process_jobs(*settings_, jobs_, control_, *this);
+        end = go_through_rows(session);
     } catch (const std::exception& e) {
         failure = e.what();
         throw;
     }
+}
+
+RunEnd Run::go_through_rows(TavnoAutomation& session) {
+    if (kind_ == Kind::run) return session.process_jobs(*settings_, jobs_, control_, *this);
+    // The files the rows name are read here, on the worker, not while the window waits.
+    std::vector<RowToCheck> rows;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        RowToCheck row{rows_[i].serial, {}};
+        if (!same_serial_[i].empty()) row.problems.push_back(same_serial_problem(same_serial_[i]));
+        for (std::string& problem : row_problems(jobs_[i]))
+            row.problems.push_back(std::move(problem));
+        rows.push_back(std::move(row));
+    }
+    return session.pre_check(*settings_, rows, control_, *this);
 }
 
 void Run::began() {
@@ -145,7 +185,7 @@ void Run::count(const RowOutcome& outcome) {
         ++done_;
         seconds_done_ += outcome.seconds;
     }
-    latest = outcome.result.starts_with("성공");
+    latest = kind_ == Kind::pre_check ? outcome.ok : outcome.result.starts_with("성공");
     ++(*latest ? succeeded_count_ : failed_count_);
 }
 
@@ -215,7 +255,7 @@ std::optional<JobList::RowId> Run::working_row() const {
 }
 
 void Run::append_log(const std::string& lines) {
-    if (log_file_failed_) return;
+    if (!log_file_ || log_file_failed_) return;
     try {
         log_file_->append(lines);
     } catch (const std::exception& e) {
@@ -226,6 +266,7 @@ void Run::append_log(const std::string& lines) {
 }
 
 std::optional<std::string> Run::write(const std::function<void()>& record) noexcept {
+    if (!journal_) return std::nullopt;
     if (journal_failure_) return journal_failure_;
     try {
         record();

@@ -53,12 +53,24 @@ class Run : public RunObserver {
     Run(const std::filesystem::path& root, ConfigRecord settings,
         const std::vector<JobRecord>& table, std::vector<TableRow> rows,
         std::shared_ptr<JobResultQueue> results, Log log);
+    // What the run does with its rows: works them through on the portal, or only looks them over.
+    enum class Kind { run, pre_check };
+    // A pre-check of the rows: the same lock on the list, stop, progress and end as a run, each
+    // row's result "점검: …", and no folder or record on disk, since it changes nothing that a
+    // crash could leave unaccounted for. `table` is the whole job list, for the serials two rows
+    // hold.
+    static std::shared_ptr<Run> pre_check(ConfigRecord settings,
+                                          const std::vector<JobRecord>& table,
+                                          std::vector<TableRow> rows,
+                                          std::shared_ptr<JobResultQueue> results, Log log);
     // A run that never came to an end of its own (its task dropped before it began) is recorded
     // as cut short, so the next start does not take it for a crash.
     ~Run() override;
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
+    Kind kind() const { return kind_; }
+    // Empty for a pre-check.
     const std::filesystem::path& folder() const { return folder_; }
     int rows() const { return static_cast<int>(rows_.size()); }
 
@@ -93,6 +105,10 @@ class Run : public RunObserver {
     void append_log(const std::string& lines);
 
   private:
+    struct PreCheckOnly {};
+    Run(PreCheckOnly, ConfigRecord settings, const std::vector<JobRecord>& table,
+        std::vector<TableRow> rows, std::shared_ptr<JobResultQueue> results, Log log);
+
     enum class Phase { queued, running, ended };
     using Clock = std::chrono::steady_clock;
 
@@ -106,6 +122,8 @@ class Run : public RunObserver {
     // A journal call on the run's thread; the reason it failed, then and ever after.
     std::optional<std::string> write(const std::function<void()>& record) noexcept;
     const Row* row_at(int row_index) const;
+    // What the session does with the rows.
+    RunEnd go_through_rows(TavnoAutomation& session);
     // The row's latest result in the counts; its time only at its first.
     void count(const RowOutcome& outcome);
 
@@ -113,6 +131,9 @@ class Run : public RunObserver {
     std::unique_ptr<const ConfigRecord> settings_;
     std::vector<Row> rows_;
     std::vector<JobRecord> jobs_;
+    Kind kind_ = Kind::run;
+    // A pre-check's: per row, the other rows of the table with its serial.
+    std::vector<std::vector<std::size_t>> same_serial_;
     // Per row, and how many pages are kept; on the run's thread only.
     std::vector<Capture> captures_;
     std::size_t captured_rows_ = 0;

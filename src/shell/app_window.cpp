@@ -137,6 +137,8 @@ void App::build_run_frame(QWidget* outer) {
         .closing = [this] { return closing_ != Closing::no; },
     });
     RunCommands* commands = run_commands_.get();
+    connect_guarded(run_panel_, &RunPanel::pre_check_clicked,
+                    [commands] { commands->on_pre_check(); });
     connect_guarded(run_panel_, &RunPanel::stop_clicked, [commands] { commands->on_stop(); });
     connect_guarded(run_panel_, &RunPanel::rerun_failed_clicked,
                     [commands] { commands->on_rerun_failed(); });

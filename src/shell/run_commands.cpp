@@ -239,6 +239,10 @@ void RunCommands::abort_run() {
 
 void RunCommands::on_run_ended(const Run& run) {
     if (!ctx_.closing()) ctx_.run_panel.show_ended(run.end(), run.rows_reported(), run.rows());
+    if (run.kind() == Run::Kind::pre_check) {
+        run_ = nullptr;
+        return;
+    }
     last_run_.ended = now_text();
     // The pump has put every result of the run into the table before it hands over the end. The
     // run's record is whole without this file: a failure is only told.
@@ -265,6 +269,7 @@ void RunCommands::show_run() {
     if (may_rerun && !any_row_to_run_again_)
         any_row_to_run_again_ = any_row_to_run_again(ctx_.jobs.records());
     ctx_.run_panel.set_rerun_enabled(may_rerun && *any_row_to_run_again_);
+    ctx_.run_panel.set_pre_check_enabled(may_rerun);
     ctx_.job_list_panel.table()->show_working_row(run_ ? run_->working_row() : std::nullopt);
     if (!run_ || ctx_.closing()) return;
     ctx_.run_panel.show_run(run_->state(), run_->progress());
@@ -274,24 +279,55 @@ void RunCommands::start_run(const std::vector<size_t>& rows, bool fresh) {
     ctx_.job_list.destroy_editor();
     // Nothing changes until the run's record exists.
     std::vector<JobRecord> table = table_for_run(fresh);
-    std::vector<Run::TableRow> run_rows;
-    for (const size_t position : rows) run_rows.push_back({position, ctx_.jobs.id_at(position)});
     ConfigRecord config = ctx_.settings.get_config();
     std::shared_ptr<Run> run;
     try {
-        run = std::make_shared<Run>(runs_root(), std::move(config), table, std::move(run_rows),
+        run = std::make_shared<Run>(runs_root(), std::move(config), table, table_rows(rows),
                                     ctx_.results, ctx_.run_log);
     } catch (const std::exception& e) {
         throw Refusal(Refusal::Kind::error, "실행 기록 오류",
                       std::string("실행 기록을 만들 수 없습니다: ") + e.what() +
                           "\n작업을 시작하지 않았습니다.");
     }
-
     ran_since_start_ = true;
     last_run_ = {now_text(), ""};
+    ctx_.feedback.log("실행 기록: " + path_text(run->folder()));
+    hand_to_worker(std::move(run), std::move(table));
+}
+
+void RunCommands::on_pre_check() {
+    if (run_) return;
+    ctx_.feedback.unless_refused([&] {
+        if (ctx_.jobs.empty())
+            throw Refusal(Refusal::Kind::warning, "작업 없음", "작업 목록이 비어 있습니다.");
+        ConfigRecord config = ctx_.settings.get_config();
+        const std::vector<size_t> rows = rows_to_pre_check(ctx_.jobs.records());
+        if (rows.empty())
+            throw Refusal(Refusal::Kind::warning, "사전 점검",
+                          "점검할 행이 없습니다: 모든 행에 실행 결과가 있습니다.\n"
+                          "실행 결과는 사전 점검으로 바꾸지 않습니다.");
+        if (const size_t kept = ctx_.jobs.size() - rows.size(); kept > 0)
+            ctx_.feedback.log("사전 점검: 실행 결과가 있는 " + std::to_string(kept) +
+                              "행은 그대로 두고 건너뜀");
+        ctx_.job_list.destroy_editor();
+        // An earlier pre-check's results go: a row this one does not reach shows none.
+        std::vector<JobRecord> table = table_for_run(false);
+        for (const size_t row : rows) table[row]["result_msg"] = "";
+        std::shared_ptr<Run> run =
+            Run::pre_check(std::move(config), table, table_rows(rows), ctx_.results, ctx_.run_log);
+        hand_to_worker(std::move(run), std::move(table));
+    });
+}
+
+std::vector<Run::TableRow> RunCommands::table_rows(const std::vector<size_t>& rows) const {
+    std::vector<Run::TableRow> taken;
+    for (const size_t position : rows) taken.push_back({position, ctx_.jobs.id_at(position)});
+    return taken;
+}
+
+void RunCommands::hand_to_worker(std::shared_ptr<Run> run, std::vector<JobRecord> table) {
     ctx_.jobs.update_all(std::move(table));
     ctx_.job_list.refresh_jobs_tree();
-    ctx_.feedback.log("실행 기록: " + path_text(run->folder()));
     ctx_.run_async([automation = &ctx_.automation, run] { run->execute(*automation); });
     run_ = std::move(run);
     show_run();

@@ -63,6 +63,8 @@ class RunCommands {
 
     // Every row of the list, as one fresh run.
     void on_start();
+    // The rows without a run's result looked over on the portal, nothing changed there.
+    void on_pre_check();
     void on_stop();
     void on_rerun_failed();
     // The rows without a result and those a run was cut in: how a stopped or crashed run goes on.
@@ -107,6 +109,9 @@ class RunCommands {
     // first, as Start does. Refuses when the run's record cannot be created: a run that a crash
     // could leave unaccounted for does not start.
     void start_run(const std::vector<size_t>& rows, bool fresh);
+    std::vector<Run::TableRow> table_rows(const std::vector<size_t>& rows) const;
+    // The table as the run takes it goes into the window, and the run to the worker.
+    void hand_to_worker(std::shared_ptr<Run> run, std::vector<JobRecord> table);
     // Logs which rows of the table the command runs again, then starts them.
     void start_rows_again(const std::string& command, const std::vector<size_t>& rows);
     static QString interrupted_warning(size_t interrupted);

@@ -23,6 +23,7 @@ RunPanel::RunPanel(QWidget* parent)
     : QGroupBox(QStringLiteral("실행"), parent),
       progress_(new QProgressBar),
       status_(new QLabel(QStringLiteral("실행 중인 작업 없음"))),
+      pre_check_(new QPushButton(QStringLiteral("사전 점검"))),
       stop_(new QPushButton(kStop)),
       rerun_failed_(new QPushButton(QStringLiteral("실패 행 다시 실행"))),
       continue_(new QPushButton(QStringLiteral("이어서 실행"))),
@@ -48,6 +49,7 @@ RunPanel::RunPanel(QWidget* parent)
     status_->setObjectName(QStringLiteral("run_status"));
     row->addWidget(progress_);
     row->addWidget(status_, 1);
+    row->addWidget(pre_check_);
     row->addWidget(stop_);
     row->addWidget(rerun_failed_);
     row->addWidget(continue_);
@@ -57,6 +59,10 @@ RunPanel::RunPanel(QWidget* parent)
         QStringLiteral("결과가 '실패' 또는 '확인 필요'로 시작하는 행만 다시 실행합니다"));
     open_records_->setToolTip(
         QStringLiteral("가장 최근 실행의 기록 폴더(run.jsonl, log.txt, 실패 화면)를 엽니다"));
+    pre_check_->setToolTip(QStringLiteral(
+        "포털에서 아무것도 바꾸지 않고, 실행 결과가 없는 행이 목록에 있는지와 시간·미터·첨부파일을 "
+        "미리 확인합니다"));
+    connect(pre_check_, &QPushButton::clicked, this, &RunPanel::pre_check_clicked);
     connect(stop_, &QPushButton::clicked, this, &RunPanel::stop_clicked);
     connect(rerun_failed_, &QPushButton::clicked, this, &RunPanel::rerun_failed_clicked);
     continue_->setToolTip(QStringLiteral(
@@ -133,6 +139,8 @@ void RunPanel::show_ended(std::optional<RunEnd> end, int done, int rows) {
 void RunPanel::set_rerun_enabled(bool enabled) { rerun_failed_->setEnabled(enabled); }
 
 void RunPanel::set_continue_enabled(bool enabled) { continue_->setEnabled(enabled); }
+
+void RunPanel::set_pre_check_enabled(bool enabled) { pre_check_->setEnabled(enabled); }
 
 void RunPanel::show_count(int done, int rows) {
     // An empty bar before the first run, rather than a busy indicator.

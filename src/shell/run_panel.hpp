@@ -1,7 +1,7 @@
 #pragma once
 // The run band: how far the run of the job list has come, what it is doing, the button that
-// stops it, the button that runs the failed rows again, the one that opens the runs' records and
-// the one that saves the table with its results.
+// looks the rows over first, the one that stops the run, the button that runs the failed rows
+// again, the one that opens the runs' records and the one that saves the table with its results.
 
 #include <optional>
 
@@ -31,10 +31,13 @@ class RunPanel : public QGroupBox {
     void set_rerun_enabled(bool enabled);
     // Whether there are rows to go on with, and no run is going on.
     void set_continue_enabled(bool enabled);
+    // Whether no run is going on.
+    void set_pre_check_enabled(bool enabled);
     // While a run has the job list, a line under the band says why it cannot be changed.
     void show_list_locked(bool locked);
 
   signals:
+    void pre_check_clicked();
     void stop_clicked();
     void rerun_failed_clicked();
     void continue_clicked();
@@ -46,6 +49,7 @@ class RunPanel : public QGroupBox {
 
     QProgressBar* progress_;
     QLabel* status_;
+    QPushButton* pre_check_;
     QPushButton* stop_;
     QPushButton* rerun_failed_;
     QPushButton* continue_;

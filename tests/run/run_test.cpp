@@ -64,13 +64,18 @@ TEST(FailedRows, FailuresAndRowsToCheckButNeitherASuccessNorACompletionThePortal
         {{"serial_no", "H"}, {"result_msg", "  실패"}},
         {{"serial_no", "I"}, {"result_msg", 7}},
         {{"serial_no", "J"}, {"result_msg", "확인 필요: 완료 버튼을 누른 뒤 중단됨"}},
+        // A pre-check's results are none: they tell what a run may meet.
+        {{"serial_no", "K"}, {"result_msg", "점검: 목록에 없음"}},
+        {{"serial_no", "L"}, {"result_msg", "점검: 통과"}},
     };
     EXPECT_EQ(rows_to_run_again(jobs), (std::vector<size_t>{1, 6, 7, 9}))
         << "never a call whose completion the portal answered";
     EXPECT_EQ(interrupted_rows(jobs), 2u);
     EXPECT_EQ(rows_left_out_as_answered(jobs), 1u);
-    EXPECT_EQ(rows_to_continue(jobs), (std::vector<size_t>{4, 5, 6, 8, 9}))
+    EXPECT_EQ(rows_to_continue(jobs), (std::vector<size_t>{4, 5, 6, 8, 9, 10, 11}))
         << "rows without a result and rows a run was cut in";
+    EXPECT_EQ(rows_to_pre_check(jobs), (std::vector<size_t>{4, 5, 8, 10, 11}))
+        << "never a row holding a run's result";
     const EarlierResults earlier = earlier_results(jobs);
     EXPECT_EQ(earlier.rows, 7u) << "a blank, a missing and a non-text result are none";
     EXPECT_EQ(earlier.succeeded, 2u);

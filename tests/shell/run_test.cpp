@@ -95,13 +95,17 @@ class WindowRun : public AppFixture {
         automation.close();
     }
 
-    // Loads a settings file with the portal's addresses and these rows, then presses Start.
-    void start_run(const std::vector<JobRecord>& rows) {
+    // Loads a settings file with the portal's addresses and these rows.
+    void load_rows(const std::vector<JobRecord>& rows) {
         const auto file = temp / "run-settings.json";
         std::ofstream(file) << nlohmann::ordered_json{{"config", config()}, {"jobs", rows}}.dump();
         prompts->file_answers.push_back(QString::fromStdString(file.string()));
         click_button(QStringLiteral("설정 불러오기"));
         ASSERT_EQ(row_count(), static_cast<int>(rows.size()));
+    }
+    // The same, then Start.
+    void start_run(const std::vector<JobRecord>& rows) {
+        load_rows(rows);
         click_button(QStringLiteral("스타트"));
     }
 
@@ -222,6 +226,56 @@ TEST_F(WindowRun, ARunLocksTheListAStopLetsTheRowInProgressFinishAndTheRestGoesO
     for (const char* serial : {"TV1000A001", "TV2000B002", "TV3000C003", "TV4000D004"})
         EXPECT_EQ(site.call(serial).completions, 1) << serial << ": completed once";
     EXPECT_FALSE(button(QStringLiteral("이어서 실행"))->isEnabled()) << "nothing is left";
+}
+
+TEST_F(WindowRun, APreCheckGivesEachRowItsProblemAndChangesNothingOnThePortal) {
+    // A list loaded two cards at a time: the check must see its end.
+    site.set_list({.page_size = 2, .loading = ListLoading::more_button});
+    for (const char* serial :
+         {"TV1000P001", "TV2000P002", "TV3000P003", "TV4000P004", "TV5000P005"})
+        site.add_call({.serial = serial});
+    save_logged_in_session();
+    const std::string missing_pdf = (temp / "없는 보고서.pdf").string();
+    const auto row = [](const char* serial, const char* start, const char* end) {
+        return JobRecord{{"serial_no", serial}, {"arr_time", start}, {"job_fin_time", end}};
+    };
+    std::vector<JobRecord> rows = {
+        row("TV1000P001", "09:00", "09:30"), row("TV9999X999", "09:30", "10:00"),
+        row("tv2000p002", "10:00", "10:30"), row("TV2000P002", "10:30", "11:00"),
+        row("TV3000P003", "11:00", "10:40"), row("TV4000P004", "12:00", "12:30"),
+        row("TV5000P005", "13:00", "13:30")};
+    rows[5]["file1"] = missing_pdf;
+    // A run's result is what the technician keeps of a call: the pre-check leaves it alone.
+    rows[6]["result_msg"] = "성공";
+    load_rows(rows);
+
+    click_button(QStringLiteral("사전 점검"));
+    EXPECT_FALSE(button(QStringLiteral("스타트"))->isEnabled()) << "one at a time, as a run";
+    ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 60000));
+
+    const QString expected[] = {
+        QStringLiteral("점검: 통과"),
+        QStringLiteral("점검: 목록에 없음"),
+        QStringLiteral("점검: 같은 시리얼이 4행에도 있음"),
+        QStringLiteral("점검: 같은 시리얼이 3행에도 있음"),
+        QStringLiteral("점검: 작업완료(10:40)가 작업시작(11:00)보다 늦지 않음"),
+        QStringLiteral("점검: 첨부파일1: 파일 없음 (") + QString::fromStdString(missing_pdf) + ')',
+        QStringLiteral("성공"),
+    };
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(cell(i, kResult), expected[i]) << i;
+    EXPECT_TRUE(logged(QStringLiteral("사전 점검: 실행 결과가 있는 1행은 그대로 두고 건너뜀")));
+    const QStringList lines = log_messages();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("사전 점검 끝: 통과 1건 · 문제 5건 ("));
+    }));
+    for (const CallRecord& call : site.calls()) {
+        EXPECT_EQ(call.form_opens, 0) << call.serial;
+        EXPECT_EQ(call.saves + call.completions, 0) << call.serial;
+    }
+
+    // Its results are none to a run: the rows are still to run, and none is a failure.
+    ASSERT_TRUE(button(QStringLiteral("이어서 실행"))->isEnabled());
+    EXPECT_FALSE(button(QStringLiteral("실패 행 다시 실행"))->isEnabled());
 }
 
 TEST_F(WindowRun, ClosingDuringASaveThatNeverAnswersEndsEverythingWithinFiveSeconds) {

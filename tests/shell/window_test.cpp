@@ -52,6 +52,7 @@ TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
                                                          "확인자 전체 적용",
                                                          "미터확인",
                                                          "예방점검",
+                                                         "사전 점검",
                                                          "중지",
                                                          "실패 행 다시 실행",
                                                          "이어서 실행",

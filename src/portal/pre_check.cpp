@@ -1,0 +1,105 @@
+#include "portal/pre_check.hpp"
+
+#include <chrono>
+#include <optional>
+#include <set>
+
+#include "portal/call_cards.hpp"
+#include "portal/open_calls.hpp"
+
+namespace tavno {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string tenths_of_seconds(Clock::duration taken) {
+    const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(taken).count() / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// The open calls, or why they could not be read; the ends of the whole pre-check pass through.
+std::set<std::string> read_open_calls(const StepContext& ctx, const ConfigRecord& config,
+                                      std::optional<std::string>& unread) {
+    try {
+        return open_serials_on_list(ctx, config);
+    } catch (const SessionExpired&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (ctx.abort_requested()) throw RunAborted();
+        if (ctx.browser_lost()) throw;
+        unread = e.what();
+        ctx.log("사전 점검: 목록을 읽지 못함: " + *unread);
+        return {};
+    }
+}
+
+std::vector<std::string> all_problems(const RowToCheck& row, const std::set<std::string>& open,
+                                      const std::optional<std::string>& unread) {
+    std::vector<std::string> problems;
+    if (row.serial.empty())
+        problems.emplace_back("시리얼 없음");
+    else if (unread)
+        problems.push_back("목록 확인 못 함 (" + *unread + ")");
+    else if (!open.contains(call_cards::upper(row.serial)))
+        problems.emplace_back("목록에 없음");
+    problems.insert(problems.end(), row.problems.begin(), row.problems.end());
+    return problems;
+}
+
+std::string joined(const std::vector<std::string>& problems) {
+    std::string text;
+    for (const std::string& problem : problems) text += (text.empty() ? "" : " · ") + problem;
+    return text;
+}
+
+}  // namespace
+
+RunEnd pre_check_rows(const StepContext& ctx, const ConfigRecord& config,
+                      const std::vector<RowToCheck>& rows, const RunControl& control,
+                      RunObserver& observer) {
+    const Clock::time_point started = Clock::now();
+    const std::string prefix = std::string(kPreCheckPrefix) + ": ";
+    ctx.log("사전 점검 시작: " + std::to_string(rows.size()) +
+            "건 (포털에서 아무것도 바꾸지 않음)");
+    std::optional<std::string> unread;
+    std::set<std::string> open;
+    try {
+        open = read_open_calls(ctx, config, unread);
+    } catch (const SessionExpired&) {
+        return RunEnd::session_expired;
+    } catch (const RunAborted&) {
+        return RunEnd::aborted;
+    } catch (const std::exception&) {
+        return RunEnd::browser_closed;
+    }
+
+    int passed = 0;
+    int troubled = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (ctx.abort_requested()) return RunEnd::aborted;
+        if (control.stop_requested()) break;
+        const Clock::time_point row_started = Clock::now();
+        const RowToCheck& row = rows[i];
+        const int index = static_cast<int>(i);
+        observer.row_started(index, row.serial);
+        const std::vector<std::string> problems = all_problems(row, open, unread);
+        const std::string idx = "[" + std::to_string(i + 1) + "] ";
+        if (problems.empty()) {
+            ++passed;
+            ctx.log(idx + prefix + "통과");
+        } else {
+            ++troubled;
+            ctx.log(idx + prefix + joined(problems));
+        }
+        const std::string result = prefix + (problems.empty() ? "통과" : problems.front());
+        const std::chrono::duration<double> seconds = Clock::now() - row_started;
+        observer.row_finished(
+            {index, problems.empty(), row.serial, result, {}, seconds.count(), std::nullopt});
+    }
+    ctx.log("사전 점검 끝: 통과 " + std::to_string(passed) + "건 · 문제 " +
+            std::to_string(troubled) + "건 (" + tenths_of_seconds(Clock::now() - started) + "초)");
+    return passed + troubled == static_cast<int>(rows.size()) ? RunEnd::finished : RunEnd::stopped;
+}
+
+}  // namespace tavno
