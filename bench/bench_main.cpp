@@ -16,6 +16,7 @@
 #include "driver_figures.hpp"
 #include "importer_figures.hpp"
 #include "job_run_figures.hpp"
+#include "pre_check_figures.hpp"
 #include "results_table.hpp"
 #include "window_figures.hpp"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     try {
         if (runs("driver")) add_driver_figures(table, setup);
         if (runs("job-run")) add_job_run_figures(table, setup);
+        if (runs("pre-check")) add_pre_check_figures(table, setup);
         if (runs("window")) add_window_figures(table, setup);
         if (runs("importers")) add_importer_figures(table, setup);
     } catch (const std::exception& e) {

@@ -27,6 +27,7 @@
 
 #include "browser/cdp.hpp"
 #include "portal/tavno_automation.hpp"
+#include "portal_login.hpp"
 #include "portal_site.hpp"
 
 namespace {
@@ -227,22 +228,8 @@ int run(int rows_per_kind) {
 
     RunRecorder recorder;
     tavno::TavnoAutomation automation([&recorder](const std::string& line) { recorder.log(line); });
-    // The program's own default time limit: the one a select that matches only by value meets.
-    const tavno::ConfigRecord config = {{"login_id", "tech01"},
-                                        {"login_password", "bench"},
-                                        {"login_url", site.login_url()},
-                                        {"call_list_url", site.call_list_url()},
-                                        {"slow_mo_ms", 0},
-                                        {"default_timeout_ms", 15000},
-                                        {"headless", true},
-                                        {"dry_run", true}};
-
-    // The user's part of the login, in the browser the automation opened.
-    automation.prepare_login_page_and_fill_credentials(config);
-    tavno::cdp::Page* page = automation.open_page();
-    page->locator("button[type=submit]").click();
-    page->locator("a:has-text(\"My Call List\")").first().click();
-    automation.save_session_state();
+    const tavno::ConfigRecord config = tavno::bench::portal_settings(site);
+    tavno::bench::log_in_and_save_session(automation, config);
 
     tavno::RunControl control;
     ResultWatch results(recorder);
