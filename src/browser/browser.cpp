@@ -28,7 +28,8 @@ void BrowserState::close() noexcept {
     } catch (...) {
     }
     if (conn) conn->mark_closed("cdp: the browser has been closed");
-    if (proc.pid > 0) {
+    // A process reaped already is never signalled again: its number may be another's by now.
+    if (proc.pid > 0 && !process_gone) {
         platform::wait_exit(proc, std::chrono::milliseconds(5000));
         platform::kill_group(proc, std::chrono::milliseconds(2000));
         process_gone = true;
