@@ -114,9 +114,11 @@ PrunedRunRecords prune_run_records(const std::vector<fs::path>& folders,
         if (stop.stop_requested()) return {};
         const auto name = parse_run_folder_name(utf8(folder.filename()));
         if (!name || !is_real_folder(folder)) continue;
+        // A start offers back the newest run only: an unfinished one before it never comes back.
+        const bool newest = &folder == &folders.back();
         const bool kept = std::find(keep.begin(), keep.end(), folder) != keep.end();
-        RunFolder run{folder, name->stamp < oldest_kept, kept || may_be_offered_back(folder),
-                      folder_bytes(folder)};
+        RunFolder run{folder, name->stamp < oldest_kept,
+                      kept || (newest && may_be_offered_back(folder)), folder_bytes(folder)};
         total += run.bytes;
         runs.push_back(std::move(run));
     }

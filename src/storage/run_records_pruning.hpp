@@ -2,8 +2,9 @@
 // Run records kept within bounds: a run's folder holds customer names and pictures of the portal,
 // and a technician who runs every day would otherwise gather them for ever. At each start the
 // folders older than kRunRecordsMaxAge go, then the oldest until the rest take at most
-// kRunRecordsMaxBytes. A run the program could still offer back (its journal has neither an end
-// nor the mark that the user answered) is never touched, nor is anything but a run folder.
+// kRunRecordsMaxBytes. The run the program could still offer back (the newest, when its journal
+// has neither an end nor the mark that the user answered) is never touched, nor is anything but
+// a run folder.
 
 #include <chrono>
 #include <cstdint>
@@ -37,8 +38,8 @@ struct PrunedRunRecords {
 };
 
 // Removes of `folders` (as run_folders gave them) those started more than max_age before `now`
-// (by the stamp in their names), then the oldest until all of them take at most max_bytes. A run
-// that can still be offered back stays and counts, as do the folders in `keep`. Sizes are those
+// (by the stamp in their names), then the oldest until all of them take at most max_bytes. The
+// newest run, when it can still be offered back, stays and counts, as do the folders in `keep`. Sizes are those
 // of the regular files inside; links are neither followed nor counted. A folder that cannot be
 // removed is reported and the rest go on. Stops between two folders once `stop` is requested.
 PrunedRunRecords prune_run_records(const std::vector<std::filesystem::path>& folders,
