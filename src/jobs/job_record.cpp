@@ -143,4 +143,8 @@ void normalize_job_in_place(JobRecord& job, std::string_view default_pdf_file3) 
     normalize_merged(job, default_pdf_file3);
 }
 
+bool uses_auto_calc(const JobRecord& job) {
+    return !job.contains("use_auto_calc") || value_flag(job["use_auto_calc"]);
+}
+
 }  // namespace tavno

@@ -74,6 +74,10 @@ std::string resolve_visit_type(const nlohmann::ordered_json& value,
 // Writes the resolved visit type and fills the five preset members; with force, overwrites them.
 JobRecord& apply_visit_type_preset(JobRecord& job, bool force = false);
 
+// Whether the form works out the minutes itself (its "자동계산"); true unless the row turned it
+// off.
+bool uses_auto_calc(const JobRecord& job);
+
 // A new normalized record; the given row is never changed. A non-empty default_pdf_file3 fills
 // a blank file3 (the window's variant); the automation passes the empty text.
 JobRecord normalize_job(const JobRecord& job, std::string_view default_pdf_file3 = {});

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/bulk_changes.hpp"
+#include "jobs/serial_tokens.hpp"
 #include "jobs/value_rules.hpp"
 
 namespace tavno {
@@ -58,9 +59,8 @@ void check_times(const JobRecord& job, std::vector<std::string>& problems) {
         problems.push_back("작업완료(" + member(job, "job_fin_time") + ")가 작업시작(" +
                            member(job, "arr_time") + ")보다 늦지 않음");
     // The minutes are typed only when the form's own calculation is turned off.
-    const bool auto_calc = !job.contains("use_auto_calc") || value_flag(job["use_auto_calc"]);
     if (const std::string taken = member(job, "pur_job_time");
-        !auto_calc && !whole_minutes_or_count(taken))
+        !uses_auto_calc(job) && !whole_minutes_or_count(taken))
         problems.push_back(with_value("소요시간(분): 정수가 아님", taken));
 }
 
@@ -101,13 +101,6 @@ void check_attachments(const JobRecord& job, std::vector<std::string>& problems)
     }
 }
 
-std::string serial_key(const JobRecord& job) {
-    std::string serial = member(job, "serial_no");
-    for (char& c : serial)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return serial;
-}
-
 }  // namespace
 
 std::vector<std::string> row_problems(const JobRecord& job) {
@@ -124,7 +117,7 @@ std::vector<std::string> row_problems(const JobRecord& job) {
 std::vector<std::vector<std::size_t>> rows_with_same_serial(const std::vector<JobRecord>& table) {
     std::map<std::string, std::vector<std::size_t>> rows_by_serial;
     for (std::size_t i = 0; i < table.size(); ++i)
-        if (std::string serial = serial_key(table[i]); !serial.empty())
+        if (std::string serial = ascii_upper(member(table[i], "serial_no")); !serial.empty())
             rows_by_serial[std::move(serial)].push_back(i);
     std::vector<std::vector<std::size_t>> others(table.size());
     for (const auto& [serial, rows] : rows_by_serial)

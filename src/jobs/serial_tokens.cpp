@@ -41,4 +41,11 @@ std::vector<std::string> extract_serials_from_text(std::string_view text) {
     return list.serials();
 }
 
+std::string ascii_upper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
 }  // namespace tavno

@@ -33,6 +33,9 @@ class SerialList {
     std::unordered_set<std::string, TokenHash, std::equal_to<>> seen_;
 };
 
+// Only ASCII letters change: serials are ASCII, and the text around them stays as it is.
+std::string ascii_upper(std::string_view text);
+
 // The serial tokens of one text, distinct, in order of first occurrence.
 std::vector<std::string> extract_serials_from_text(std::string_view text);
 

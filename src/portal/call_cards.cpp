@@ -4,13 +4,6 @@
 
 namespace tavno::call_cards {
 
-std::string upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
 std::vector<std::string> serials_of(std::string_view kind, std::string_view upper_text) {
     std::vector<std::string> tokens = extract_serials_from_text(upper_text);
     const bool single_serial_kind = kind == "li" || kind == "article";

@@ -11,12 +11,9 @@ namespace tavno::call_cards {
 // The element names a card may have, in the order they are searched.
 inline constexpr const char* kKinds[] = {"dl", "tr", "li", "article"};
 
-// Only ASCII letters change: serials are ASCII, and the card text around them stays as it is.
-std::string upper(std::string_view text);
-
-// The serials a card of this kind stands for, from its upper-cased text: every serial token of a
-// dl or tr card (a table row or a definition list may show other numbers beside the serial); the
-// one token of an li or article card, and none when it holds more.
+// The serials a card of this kind stands for, from its text upper-cased by ascii_upper: every
+// serial token of a dl or tr card (a table row or a definition list may show other numbers beside
+// the serial); the one token of an li or article card, and none when it holds more.
 std::vector<std::string> serials_of(std::string_view kind, std::string_view upper_text);
 
 }  // namespace tavno::call_cards

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
+#include "jobs/serial_tokens.hpp"
 #include "jobs/value_rules.hpp"
 #include "portal/call_cards.hpp"
 #include "portal/call_list_page.hpp"
@@ -39,7 +40,7 @@ constexpr const char* kMetricsScript =
 // The serial, taken literally, with no letter or digit directly before or after it.
 std::string serial_pattern(const std::string& serial) {
     std::string escaped;
-    for (char c : call_cards::upper(serial)) {
+    for (char c : ascii_upper(serial)) {
         if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
         escaped += c;
     }
@@ -155,7 +156,7 @@ bool grow_list(const StepContext& ctx, int attempt, int& stagnant) {
 // "Start Work" in itself or around it.
 bool click_start_work_in_cards(const StepContext& ctx, const char* kind,
                                const std::string& serial) {
-    const std::string upper_serial = call_cards::upper(serial);
+    const std::string upper_serial = ascii_upper(serial);
     const cdp::Locator cards = ctx.page.locator(kind).filter_has_text(serial_pattern(serial));
     const int count = cards.count();
     for (int i = 0; i < count; ++i) {
@@ -165,7 +166,7 @@ bool click_start_work_in_cards(const StepContext& ctx, const char* kind,
         if (!visible) continue;
 
         std::string text;
-        probe::best_effort([&] { text = call_cards::upper(card.inner_text(kCardTextMs)); });
+        probe::best_effort([&] { text = ascii_upper(card.inner_text(kCardTextMs)); });
         if (!contains_serial(text, upper_serial)) continue;
         const auto serials = call_cards::serials_of(kind, text);
         if (std::find(serials.begin(), serials.end(), upper_serial) == serials.end()) continue;

@@ -1,13 +1,12 @@
 #include "portal/completion_check.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
-#include "portal/call_cards.hpp"
+#include "jobs/serial_tokens.hpp"
 #include "portal/open_calls.hpp"
 #include "portal/row_results.hpp"
 
@@ -18,13 +17,6 @@ namespace {
 constexpr const char* kStillListedStep = "완료 후에도 목록에 남아 있음";
 constexpr const char* kUncheckedStep = "완료 확인 못 함";
 constexpr const char* kUnchecked = "성공 (확인 필요: 완료 확인 못 함)";
-
-std::string seconds_since(std::chrono::steady_clock::time_point start) {
-    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", taken.count());
-    return text;
-}
 
 // The row's first result went out when its completion was acknowledged; this one replaces it. The
 // page now shows the whole list, not the row, so none is kept.
@@ -69,7 +61,7 @@ void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
 
     int still_listed = 0;
     for (const CompletedRow& row : completed) {
-        if (!open.contains(call_cards::upper(row.serial))) continue;
+        if (!open.contains(ascii_upper(row.serial))) continue;
         ++still_listed;
         ctx.log("[" + std::to_string(row.row_index + 1) + "] " + kStillListedResult + " (" +
                 row.serial + ")");

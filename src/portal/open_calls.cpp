@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
+#include "jobs/serial_tokens.hpp"
 #include "portal/call_cards.hpp"
 #include "portal/call_finder.hpp"
 #include "portal/call_list_page.hpp"
@@ -52,7 +53,7 @@ std::set<std::string> open_serials_on_list(const StepContext& ctx, const ConfigR
     for (const auto& card : cards) {
         const std::string kind = card.value("kind", "");
         const std::string text = card.value("text", "");
-        for (std::string& serial : call_cards::serials_of(kind, call_cards::upper(text)))
+        for (std::string& serial : call_cards::serials_of(kind, ascii_upper(text)))
             open.insert(std::move(serial));
     }
     return open;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <set>
 
-#include "portal/call_cards.hpp"
+#include "jobs/serial_tokens.hpp"
 #include "portal/open_calls.hpp"
 
 namespace tavno {
@@ -12,11 +12,6 @@ namespace tavno {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string tenths_of_seconds(Clock::duration taken) {
-    const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(taken).count() / 100;
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-}
 
 // The open calls, or why they could not be read; the ends of the whole pre-check pass through.
 std::set<std::string> read_open_calls(const StepContext& ctx, const ConfigRecord& config,
@@ -41,7 +36,7 @@ std::vector<std::string> all_problems(const RowToCheck& row, const std::set<std:
         problems.emplace_back("시리얼 없음");
     else if (unread)
         problems.push_back("목록 확인 못 함 (" + *unread + ")");
-    else if (!open.contains(call_cards::upper(row.serial)))
+    else if (!open.contains(ascii_upper(row.serial)))
         problems.emplace_back("목록에 없음");
     problems.insert(problems.end(), row.problems.begin(), row.problems.end());
     return problems;
@@ -98,7 +93,7 @@ RunEnd pre_check_rows(const StepContext& ctx, const ConfigRecord& config,
             {index, problems.empty(), row.serial, result, {}, seconds.count(), std::nullopt});
     }
     ctx.log("사전 점검 끝: 통과 " + std::to_string(passed) + "건 · 문제 " +
-            std::to_string(troubled) + "건 (" + tenths_of_seconds(Clock::now() - started) + "초)");
+            std::to_string(troubled) + "건 (" + seconds_since(started) + "초)");
     return passed + troubled == static_cast<int>(rows.size()) ? RunEnd::finished : RunEnd::stopped;
 }
 

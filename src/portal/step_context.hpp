@@ -3,6 +3,8 @@
 // request to end the run. The session builds it while it holds its lock, so a step never needs
 // the session itself.
 
+#include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -15,6 +17,13 @@ class Page;
 namespace tavno {
 
 using Logger = std::function<void(const std::string&)>;
+
+// "12.3": the seconds since `start`, as the log's lines about a whole pass give them.
+inline std::string seconds_since(std::chrono::steady_clock::time_point start) {
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+    const long long tenths = std::llround(taken.count() * 10);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
 
 class Dialogs;
 

@@ -133,8 +133,7 @@ class FormFill {
 
     void job_time(const FormStep& s) {
         ctx_.step_boundary();
-        const bool auto_calc = !job_.contains("use_auto_calc") || value_flag(job_["use_auto_calc"]);
-        if (auto_calc)
+        if (uses_auto_calc(job_))
             click_if_exists_by_role(ctx_, "button", "자동계산");
         else
             fill(s.selector, member_or_null(job_, s.key));

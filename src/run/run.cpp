@@ -53,11 +53,7 @@ Run::Run(const std::filesystem::path& root, ConfigRecord settings,
       log_file_(std::make_unique<storage::RunLogFile>(folder_)),
       succeeded_(rows.size()) {
     journal_->run_started(*settings_, table, positions_of(rows));
-    for (const TableRow& row : rows) {
-        const JobRecord& job = table.at(row.position);
-        rows_.push_back({row, trimmed(value_text(member_or_null(job, "serial_no")))});
-        jobs_.push_back(job);
-    }
+    take_rows(table, rows);
 }
 
 Run::Run(PreCheckOnly, ConfigRecord settings, const std::vector<JobRecord>& table,
@@ -68,12 +64,16 @@ Run::Run(PreCheckOnly, ConfigRecord settings, const std::vector<JobRecord>& tabl
       results_(std::move(results)),
       log_(std::move(log)),
       succeeded_(rows.size()) {
+    take_rows(table, rows);
     const std::vector<std::vector<std::size_t>> same_serial = rows_with_same_serial(table);
+    for (const TableRow& row : rows) same_serial_.push_back(same_serial.at(row.position));
+}
+
+void Run::take_rows(const std::vector<JobRecord>& table, const std::vector<TableRow>& rows) {
     for (const TableRow& row : rows) {
         const JobRecord& job = table.at(row.position);
         rows_.push_back({row, trimmed(value_text(member_or_null(job, "serial_no")))});
         jobs_.push_back(job);
-        same_serial_.push_back(same_serial.at(row.position));
     }
 }
 

@@ -122,6 +122,8 @@ class Run : public RunObserver {
     // A journal call on the run's thread; the reason it failed, then and ever after.
     std::optional<std::string> write(const std::function<void()>& record) noexcept;
     const Row* row_at(int row_index) const;
+    // The rows as the table holds them when the run starts.
+    void take_rows(const std::vector<JobRecord>& table, const std::vector<TableRow>& rows);
     // What the session does with the rows.
     RunEnd go_through_rows(TavnoAutomation& session);
     // The row's latest result in the counts; its time only at its first.
