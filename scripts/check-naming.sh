@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a name in src/ breaks the naming style of .clang-tidy, and lists each finding once.
 # Needs the dev build's compile commands and generated files: run it after
-# `cmake --build --preset dev` (./test does). platform_windows.cpp builds only for Windows: it is
-# read with the MinGW-w64 headers of the cross check instead.
+# `cmake --build --preset dev` (./test does). The files that build only for Windows are read with
+# the MinGW-w64 headers of the cross check instead.
 # Arguments: folders or files under src/ to check instead of all of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +13,7 @@ if [ ! -f "$commands" ]; then
     exit 1
 fi
 
-windows_only=src/browser/platform_windows.cpp
+windows_only="src/browser/platform_windows.cpp src/shell/desktop_notification_windows.cpp"
 mapfile -t files < <(git ls-files -- "${@:-src}" | grep '^src/.*\.cpp$')
 if [ ${#files[@]} -eq 0 ]; then
     echo "check-naming: no C++ files under src/ in: $*" >&2
@@ -22,7 +22,7 @@ fi
 mingw_cxx=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++ 2>/dev/null | tail -n 1)
 missing=()
 for f in "${files[@]}"; do
-    if [ "$f" = "$windows_only" ]; then
+    if [[ " $windows_only " == *" $f "* ]]; then
         [ -n "$mingw_cxx" ] || missing+=("$f (needs g++-mingw-w64-x86-64-posix)")
         continue
     fi
@@ -39,7 +39,8 @@ trap 'rm -rf "$logs"' EXIT
 # One clang-tidy per file, two at a time; each writes its diagnostics and its exit status.
 printf '%s\n' "${files[@]}" | xargs -P2 -I{} sh -c '
     log="$1/$(printf %s "$2" | tr / _).log"
-    if [ "$2" = "$3" ]; then
+    case " $3 " in *" $2 "*) windows=yes ;; *) windows=no ;; esac
+    if [ "$windows" = yes ]; then
         set -- "$2" -- -std=c++20 --target=x86_64-w64-mingw32 -Isrc \
             -isystem "$4" -isystem "$4/x86_64-w64-mingw32"
     else

@@ -51,7 +51,7 @@ Run::Run(const std::filesystem::path& root, ConfigRecord settings,
       folder_(storage::create_run_folder(root, std::chrono::system_clock::now())),
       journal_(std::make_unique<storage::RunJournal>(folder_)),
       log_file_(std::make_unique<storage::RunLogFile>(folder_)),
-      succeeded_(rows.size()) {
+      latest_results_(rows.size()) {
     journal_->run_started(*settings_, table, positions_of(rows));
     take_rows(table, rows);
 }
@@ -63,7 +63,7 @@ Run::Run(PreCheckOnly, ConfigRecord settings, const std::vector<JobRecord>& tabl
       captures_(rows.size(), Capture::not_asked),
       results_(std::move(results)),
       log_(std::move(log)),
-      succeeded_(rows.size()) {
+      latest_results_(rows.size()) {
     take_rows(table, rows);
     const std::vector<std::vector<std::size_t>> same_serial = rows_with_same_serial(table);
     for (const TableRow& row : rows) same_serial_.push_back(same_serial.at(row.position));
@@ -132,6 +132,7 @@ void Run::began() {
 
 void Run::ended(std::optional<RunEnd> end, const std::string& reason) {
     working_ = -1;
+    ended_at_ = Clock::now().time_since_epoch().count();
     // A journal given up earlier has said so in the log already.
     (void)write([&] {
         if (end)
@@ -177,16 +178,22 @@ void Run::row_finished(const RowOutcome& outcome) {
 }
 
 void Run::count(const RowOutcome& outcome) {
+    // A pre-check's row passes or has a problem; a run's row succeeded when the portal took it.
+    const auto succeeded = [this](const std::string& result) {
+        return kind_ == Kind::pre_check ? result == std::string(kPreCheckPrefix) + ": 통과"
+                                        : result.starts_with("성공");
+    };
     std::lock_guard lock(counts_mutex_);
-    std::optional<bool>& latest = succeeded_[static_cast<std::size_t>(outcome.row_index)];
+    std::optional<std::string>& latest =
+        latest_results_[static_cast<std::size_t>(outcome.row_index)];
     if (latest) {
-        --(*latest ? succeeded_count_ : failed_count_);
+        --(succeeded(*latest) ? succeeded_count_ : failed_count_);
     } else {
         ++done_;
         seconds_done_ += outcome.seconds;
     }
-    latest = kind_ == Kind::pre_check ? outcome.ok : outcome.result.starts_with("성공");
-    ++(*latest ? succeeded_count_ : failed_count_);
+    latest = outcome.result;
+    ++(succeeded(*latest) ? succeeded_count_ : failed_count_);
 }
 
 std::optional<std::filesystem::path> Run::evidence_path(int row_index, const std::string& serial) {
@@ -232,15 +239,26 @@ RunProgress Run::progress() const {
     progress.rows = rows();
     if (phase_ == Phase::queued) return progress;
     const Clock::rep began = began_;
+    const Clock::rep ended_at = ended_at_;
+    const Clock::time_point until =
+        ended_at != 0 ? Clock::time_point(Clock::duration(ended_at)) : Clock::now();
     if (began != 0)
         progress.elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-            Clock::now() - Clock::time_point(Clock::duration(began)));
+            until - Clock::time_point(Clock::duration(began)));
     std::lock_guard lock(counts_mutex_);
     progress.done = done_;
     progress.succeeded = succeeded_count_;
     progress.failed = failed_count_;
     if (done_ > 0) progress.seconds_per_row = seconds_done_ / done_;
     return progress;
+}
+
+std::vector<std::string> Run::results() const {
+    std::lock_guard lock(counts_mutex_);
+    std::vector<std::string> results;
+    for (const std::optional<std::string>& result : latest_results_)
+        if (result) results.push_back(*result);
+    return results;
 }
 
 int Run::rows_reported() const {

@@ -95,8 +95,11 @@ class Run : public RunObserver {
     // How the run ended; absent while it goes on, and when it could not begin (the worker has
     // logged why).
     std::optional<RunEnd> end() const;
-    // While queued, nothing is counted yet.
+    // While queued, nothing is counted yet. Once ended, the time is the run's whole duration.
     RunProgress progress() const;
+    // The latest result text of each row reported, in the run's order: what the run did, as the
+    // window counts it at the end. Rows the run never reached are not among them.
+    std::vector<std::string> results() const;
     // Rows with a result; a row reported again (its completion checked) counts once.
     int rows_reported() const;
     // The row being worked on, while one is.
@@ -154,10 +157,11 @@ class Run : public RunObserver {
     std::atomic<int> end_{-1};
     std::atomic<int> working_{-1};
     std::atomic<Clock::rep> began_{0};
+    std::atomic<Clock::rep> ended_at_{0};
 
     mutable std::mutex counts_mutex_;
-    // Per row: whether its latest result is a success; absent before its first.
-    std::vector<std::optional<bool>> succeeded_;
+    // Per row: its latest result; absent before its first.
+    std::vector<std::optional<std::string>> latest_results_;
     int done_ = 0;
     int succeeded_count_ = 0;
     int failed_count_ = 0;

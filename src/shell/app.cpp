@@ -15,6 +15,7 @@
 #include "run/run.hpp"
 #include "shell/after_first_paint.hpp"
 #include "shell/command_guard.hpp"
+#include "shell/end_notice.hpp"
 #include "shell/job_list_commands.hpp"
 #include "shell/log_panel.hpp"
 #include "shell/qt_prompts.hpp"

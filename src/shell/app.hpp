@@ -28,6 +28,7 @@ class QWidget;
 
 namespace tavno {
 
+class EndNotice;
 class JobListCommands;
 class JobListPanel;
 class JobResultQueue;
@@ -119,6 +120,8 @@ class App {
 
     std::unique_ptr<SettingsCommands> settings_commands_;
     std::unique_ptr<JobListCommands> job_list_commands_;
+    // Before the run's commands, which tell it how a run ended.
+    std::unique_ptr<EndNotice> end_notice_;
     std::unique_ptr<RunCommands> run_commands_;
 
     SettingsPanel* settings_panel_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "shell/command_guard.hpp"
+#include "shell/end_notice.hpp"
 #include "shell/job_list_commands.hpp"
 #include "shell/job_list_panel.hpp"
 #include "shell/job_table_view.hpp"
@@ -122,6 +123,8 @@ void App::build_jobs_frame(QWidget* outer) {
 void App::build_run_frame(QWidget* outer) {
     run_panel_ = new RunPanel;
     outer->layout()->addWidget(run_panel_);
+    end_notice_ =
+        std::make_unique<EndNotice>(*root_, [this](const std::string& line) { enqueue_log(line); });
     run_commands_ = std::make_unique<RunCommands>(RunCommands::Context{
         .jobs = jobs_,
         .job_list = *job_list_commands_,
@@ -134,6 +137,7 @@ void App::build_run_frame(QWidget* outer) {
         .settings_panel = *settings_panel_,
         .job_list_panel = *job_list_panel_,
         .run_panel = *run_panel_,
+        .end_notice = *end_notice_,
         .closing = [this] { return closing_ != Closing::no; },
     });
     RunCommands* commands = run_commands_.get();

@@ -18,10 +18,12 @@
 #include "jobs/refusal.hpp"
 #include "portal/tavno_automation.hpp"
 #include "run/failed_rows.hpp"
+#include "shell/end_notice.hpp"
 #include "shell/job_list_commands.hpp"
 #include "shell/job_list_panel.hpp"
 #include "shell/job_table_view.hpp"
 #include "shell/prompts.hpp"
+#include "shell/run_end_text.hpp"
 #include "shell/run_panel.hpp"
 #include "shell/settings_commands.hpp"
 #include "shell/settings_panel.hpp"
@@ -238,7 +240,14 @@ void RunCommands::abort_run() {
 }
 
 void RunCommands::on_run_ended(const Run& run) {
-    if (!ctx_.closing()) ctx_.run_panel.show_ended(run.end(), run.rows_reported(), run.rows());
+    // A window that closes has told the user already; nobody waits for the notice.
+    if (!ctx_.closing()) {
+        const RunEndSummary summary = run_end_summary(run);
+        ctx_.run_panel.show_ended(summary);
+        ctx_.end_notice.tell(run_end_notice_text(summary));
+    }
+    // A pre-check is no run: the export's line about the last run and the run folders are the
+    // runs' own.
     if (run.kind() == Run::Kind::pre_check) {
         run_ = nullptr;
         return;

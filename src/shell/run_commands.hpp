@@ -21,6 +21,7 @@
 
 namespace tavno {
 
+class EndNotice;
 class JobList;
 class JobListCommands;
 class JobListPanel;
@@ -50,6 +51,8 @@ class RunCommands {
         SettingsPanel& settings_panel;
         JobListPanel& job_list_panel;
         RunPanel& run_panel;
+        // Tells a technician who looks elsewhere that the run has ended.
+        EndNotice& end_notice;
         // Whether the window is closing: the band then shows the closing, not the run.
         std::function<bool()> closing;
     };
@@ -93,8 +96,9 @@ class RunCommands {
     std::shared_ptr<Run> ended_run() const;
     // Log lines as the log pane shows them, into the run's log file.
     void append_log(const std::string& lines);
-    // The ended run leaves the window, the band says how it ended, and its folder gets the table
-    // with the results as results.xlsx.
+    // The ended run leaves the window, the band says how it ended (and the desktop, when the
+    // window is not the active one), and its folder gets the table with the results as
+    // results.xlsx.
     void on_run_ended(const Run& run);
     // The band and the commands a run locks, as the run stands.
     void show_run();

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/run_end_text.hpp"
+
 namespace tavno {
 
 namespace {
@@ -107,31 +109,9 @@ void RunPanel::show_closing() {
     stop_->setEnabled(false);
 }
 
-void RunPanel::show_ended(std::optional<RunEnd> end, int done, int rows) {
-    show_count(done, rows);
-    QString text = QStringLiteral("시작하지 못함: 로그를 확인하세요");
-    if (end) {
-        switch (*end) {
-            case RunEnd::finished:
-                text = QStringLiteral("완료: ") + count_text(done, rows);
-                break;
-            case RunEnd::stopped:
-                text = QStringLiteral("중지됨: %1, 남은 %2건은 실행하지 않음")
-                           .arg(count_text(done, rows))
-                           .arg(rows - done);
-                break;
-            case RunEnd::aborted:
-                text = QStringLiteral("중단됨: ") + count_text(done, rows);
-                break;
-            case RunEnd::session_expired:
-                text = QStringLiteral("로그인 세션 만료로 멈춤: ") + count_text(done, rows);
-                break;
-            case RunEnd::browser_closed:
-                text = QStringLiteral("브라우저가 닫혀 멈춤: ") + count_text(done, rows);
-                break;
-        }
-    }
-    status_->setText(text);
+void RunPanel::show_ended(const RunEndSummary& summary) {
+    show_count(summary.done, summary.rows);
+    status_->setText(run_end_status_text(summary));
     stop_->setText(kStop);
     stop_->setEnabled(false);
 }

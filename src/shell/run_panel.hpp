@@ -3,8 +3,6 @@
 // looks the rows over first, the one that stops the run, the button that runs the failed rows
 // again, the one that opens the runs' records and the one that saves the table with its results.
 
-#include <optional>
-
 #include <QGroupBox>
 
 #include "portal/run_control.hpp"
@@ -16,6 +14,8 @@ class QPushButton;
 
 namespace tavno {
 
+struct RunEndSummary;
+
 class RunPanel : public QGroupBox {
     Q_OBJECT
   public:
@@ -25,8 +25,8 @@ class RunPanel : public QGroupBox {
     void show_run(RunState state, const RunProgress& progress);
     // A run that is being cut short because the window closes.
     void show_closing();
-    // How the last run ended; `end` is absent when it could not begin.
-    void show_ended(std::optional<RunEnd> end, int done, int rows);
+    // How the last run ended, with its rows' outcomes and its time.
+    void show_ended(const RunEndSummary& summary);
     // Whether there are failed rows to run again, and no run is going on.
     void set_rerun_enabled(bool enabled);
     // Whether there are rows to go on with, and no run is going on.

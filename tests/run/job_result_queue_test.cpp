@@ -73,6 +73,12 @@ TEST(JobResultQueue, AResultOfARunFollowsTheRowItWasStartedForOrGoesToTheLog) {
     EXPECT_EQ(run.rows_reported(), 3) << "a row reported twice counts once";
     run.ended(RunEnd::finished, {});
     EXPECT_EQ(run.rows_reported(), 3) << "the count outlives the run";
+    EXPECT_EQ(run.results(), (std::vector<std::string>{
+                                 "실패: 시리얼 A0000001 항목(Start Work) 찾기 실패",
+                                 "확인 필요: 완료 후에도 목록에 남아 있음",
+                                 "성공",
+                             }))
+        << "each row reported once, with its latest result, in the run's order";
     ASSERT_TRUE(results->apply_to(jobs, normalize, log));
     EXPECT_EQ(jobs[0]["result_msg"], "") << "B0000002 received nothing";
     EXPECT_EQ(jobs[1]["result_msg"], "확인 필요: 완료 후에도 목록에 남아 있음")

@@ -1,10 +1,11 @@
-// What the run band says of a run's progress.
+// What the run band says of a run's progress and of its end, and what the notice of the end says.
 
 #include <chrono>
 
 #include <gtest/gtest.h>
 
 #include "shell/progress_text.hpp"
+#include "shell/run_end_text.hpp"
 
 using namespace tavno;
 using std::chrono::seconds;
@@ -25,4 +26,54 @@ TEST(RunProgress, TextCountsTimeAndAnEstimateOnceARowIsDone) {
          "2 / 3 · 성공 0 · 실패 2 · 경과 10:00:00 · 남은 시간 약 00:12"},
     };
     for (const Case& c : cases) EXPECT_EQ(progress_text(c.progress).toStdString(), c.text);
+}
+
+TEST(RunEndText, BandAndNoticeCountTheRowsAsTheExportDoesAndKeepEachEndingsWords) {
+    // Row results as the run writes them; a success that asks for a check is one to check.
+    const std::vector<std::string> results = {
+        "성공", "성공", "실패: 시리얼 TV1 항목(Start Work) 찾기 실패",
+        "성공 (확인 필요: 완료 확인 못 함)", "확인 필요: 완료 후에도 목록에 남아 있음"};
+    struct Case {
+        std::optional<RunEnd> end;
+        int rows;
+        const char* status;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {RunEnd::finished, 5, "완료: 성공 2 · 실패 1 · 확인 필요 2 · 00:48",
+         "작업 완료: 성공 2 · 실패 1 · 확인 필요 2"},
+        {RunEnd::stopped, 8,
+         "중지됨: 5/8건 · 성공 2 · 실패 1 · 확인 필요 2 · 00:48, 남은 3건은 실행하지 않음",
+         "작업 중지됨: 5/8건 · 성공 2 · 실패 1 · 확인 필요 2, 남은 3건은 실행하지 않음"},
+        {RunEnd::aborted, 6, "중단됨: 5/6건 · 성공 2 · 실패 1 · 확인 필요 2 · 00:48",
+         "작업 중단됨: 5/6건 · 성공 2 · 실패 1 · 확인 필요 2"},
+        {RunEnd::session_expired, 9,
+         "로그인 세션 만료로 멈춤: 5/9건 · 성공 2 · 실패 1 · 확인 필요 2 · 00:48",
+         "로그인 세션 만료로 멈춤: 5/9건 · 성공 2 · 실패 1 · 확인 필요 2"},
+        {RunEnd::browser_closed, 7,
+         "브라우저가 닫혀 멈춤: 5/7건 · 성공 2 · 실패 1 · 확인 필요 2 · 00:48",
+         "브라우저가 닫혀 멈춤: 5/7건 · 성공 2 · 실패 1 · 확인 필요 2"},
+        {std::nullopt, 5, "시작하지 못함: 로그를 확인하세요",
+         "작업을 시작하지 못함: 로그를 확인하세요"},
+    };
+    for (const Case& c : cases) {
+        const RunEndSummary summary = run_end_summary(c.end, c.rows, results, seconds(48));
+        EXPECT_EQ(run_end_status_text(summary).toStdString(), c.status);
+        EXPECT_EQ(run_end_notice_text(summary).toStdString(), c.notice);
+    }
+
+    // A pre-check's rows passed or not, in its own words.
+    RunEndSummary checked{.end = RunEnd::finished,
+                          .done = 7,
+                          .rows = 7,
+                          .succeeded = 6,
+                          .failed = 1,
+                          .duration = seconds(27),
+                          .pre_check = true};
+    EXPECT_EQ(run_end_status_text(checked).toStdString(), "점검 끝: 통과 6 · 문제 1 · 00:27");
+    EXPECT_EQ(run_end_notice_text(checked).toStdString(), "사전 점검 끝: 통과 6 · 문제 1");
+    checked.end = RunEnd::stopped;
+    checked.rows = 9;
+    EXPECT_EQ(run_end_notice_text(checked).toStdString(),
+              "사전 점검 중지됨: 7/9건 · 통과 6 · 문제 1, 남은 2건은 점검하지 않음");
 }

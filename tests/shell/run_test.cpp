@@ -1,7 +1,8 @@
 // Runs of the job list through the window against the test portal in headless Chromium: what
 // the window locks while a run lasts, stopping it, closing the window on it, an expired session,
-// the record each run keeps, running the failed rows again, and the real program killed in a run
-// and started again.
+// the record each run keeps, running the failed rows again, the notice of a run's end on the
+// desktop, and the real program killed in a run and started again. The tests run on a session bus
+// of their own (dbus-run-session), so that no notice reaches the desktop of whoever runs them.
 
 #include <QLabel>
 #include <QProgressBar>
@@ -17,8 +18,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QRegularExpression>
+#include <QWidget>
 
 #include "app_fixture.hpp"
 #include "browser/cdp.hpp"
@@ -133,6 +139,11 @@ class WindowRun : public AppFixture {
     QString run_status() const {
         return root->findChild<QLabel*>(QStringLiteral("run_status"))->text();
     }
+    // The status with the run's time, which differs from run to run, as "mm:ss".
+    QString run_status_untimed() const {
+        return run_status().replace(QRegularExpression(QStringLiteral("(\\d+:)?\\d\\d:\\d\\d")),
+                                    QStringLiteral("mm:ss"));
+    }
 
     // Browsers whose profile lies in this test's folder: tests elsewhere on the machine run
     // browsers of their own.
@@ -213,7 +224,10 @@ TEST_F(WindowRun, ARunLocksTheListAStopLetsTheRowInProgressFinishAndTheRestGoesO
     const auto* progress = root->findChild<QProgressBar*>(QStringLiteral("run_progress"));
     EXPECT_EQ(progress->value(), 2);
     EXPECT_EQ(progress->maximum(), 4);
-    EXPECT_EQ(run_status(), QStringLiteral("중지됨: 2/4건, 남은 2건은 실행하지 않음"));
+    EXPECT_EQ(
+        run_status_untimed(),
+        QStringLiteral(
+            "중지됨: 2/4건 · 성공 2 · 실패 0 · 확인 필요 0 · mm:ss, 남은 2건은 실행하지 않음"));
     EXPECT_GT(browsers_left(), 0) << "a stopped run keeps the browser open";
 
     // The technician goes on with the rows the stop left, without a question: none was cut.
@@ -263,6 +277,10 @@ TEST_F(WindowRun, APreCheckGivesEachRowItsProblemAndChangesNothingOnThePortal) {
         QStringLiteral("성공"),
     };
     for (int i = 0; i < 7; ++i) EXPECT_EQ(cell(i, kResult), expected[i]) << i;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^점검 끝: 통과 1 · 문제 5 · \\d\\d:\\d\\d$"))
+                    .match(run_status())
+                    .hasMatch())
+        << run_status().toStdString();
     EXPECT_TRUE(logged(QStringLiteral("사전 점검: 실행 결과가 있는 1행은 그대로 두고 건너뜀")));
     const QStringList lines = log_messages();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
@@ -376,7 +394,8 @@ TEST_F(WindowRun, EndingTheSessionDuringARunCutsItThenClosesTheBrowser) {
     ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 10000));
     ASSERT_TRUE(wait_for_log(QStringLiteral("브라우저 세션 종료"), 5000));
     EXPECT_EQ(cell(0, kResult), QStringLiteral("실패: 사용자가 중지함"));
-    EXPECT_EQ(run_status(), QStringLiteral("중단됨: 1/1건"));
+    EXPECT_EQ(run_status_untimed(),
+              QStringLiteral("중단됨: 1/1건 · 성공 0 · 실패 1 · 확인 필요 0 · mm:ss"));
     EXPECT_EQ(browsers_left(), 0);
     EXPECT_TRUE(root->isVisible()) << "only the session ends";
 }
@@ -402,7 +421,9 @@ TEST_F(WindowRun, AnExpiredSessionEndsTheRunWithABox) {
     EXPECT_EQ(prompts->boxes[0].text,
               QStringLiteral("저장된 로그인 세션이 만료되었습니다. 로그인 후 '로그인 세션 저장'을 "
                              "다시 누르세요."));
-    EXPECT_EQ(run_status(), QStringLiteral("로그인 세션 만료로 멈춤: 2/3건"));
+    EXPECT_EQ(
+        run_status_untimed(),
+        QStringLiteral("로그인 세션 만료로 멈춤: 2/3건 · 성공 0 · 실패 1 · 확인 필요 1 · mm:ss"));
 }
 
 namespace {
@@ -485,6 +506,7 @@ TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
                     .hasMatch())
         << run_status().toStdString();
     ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 60000));
+    EXPECT_EQ(run_status_untimed(), QStringLiteral("완료: 성공 2 · 실패 1 · 확인 필요 0 · mm:ss"));
     EXPECT_FALSE(marked(0) || marked(1) || marked(2));
     EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
     EXPECT_EQ(cell(1, kResult),
@@ -549,6 +571,117 @@ TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
     click_button(QStringLiteral("실행 기록 폴더"));
     ASSERT_EQ(prompts->opened_folders.size(), 1u);
     EXPECT_EQ(std::filesystem::path(prompts->opened_folders[0].toStdString()), both[1]);
+}
+
+namespace {
+
+// The desktop's notification service, as a desktop answers it, on the tests' own session bus: it
+// records what it is sent. A stand-in, since no desktop runs here.
+class NotificationStandIn : public QDBusVirtualObject {
+  public:
+    struct Notification {
+        QString summary;
+        QString body;
+    };
+
+    NotificationStandIn()
+        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnection)) {
+        EXPECT_TRUE(bus_.registerVirtualObject(kPath, this)) << "run inside dbus-run-session";
+        EXPECT_TRUE(bus_.registerService(kService));
+    }
+    ~NotificationStandIn() override {
+        bus_.unregisterService(kService);
+        bus_.unregisterObject(kPath);
+        QDBusConnection::disconnectFromBus(kConnection);
+    }
+
+    std::vector<Notification> received() const {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QStringLiteral("Notify")) return false;
+        const QVariantList arguments = message.arguments();
+        if (arguments.size() != 8) return false;
+        std::lock_guard lock(mutex_);
+        received_.push_back({arguments[3].toString(), arguments[4].toString()});
+        return connection.send(
+            message.createReply(QVariant::fromValue(static_cast<uint>(received_.size()))));
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+  private:
+    static inline const QString kConnection = QStringLiteral("notification-stand-in");
+    static inline const QString kService = QStringLiteral("org.freedesktop.Notifications");
+    static inline const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+
+    QDBusConnection bus_;
+    mutable std::mutex mutex_;
+    std::vector<Notification> received_;
+};
+
+// Another program's window, which the technician turns to while a run goes on.
+class WindowElsewhere {
+  public:
+    WindowElsewhere() {
+        window_.show();
+        window_.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window_));
+    }
+
+  private:
+    QWidget window_;
+};
+
+}  // namespace
+
+TEST_F(WindowRun, ARunThatEndsWhileTheTechnicianLooksElsewhereIsToldOnTheDesktop) {
+    NotificationStandIn desktop;
+    for (const char* serial : {"TV3100N031", "TV3200N032"}) site.add_call({.serial = serial});
+    save_logged_in_session();
+
+    // Watched in the window: the band says it, and nothing else does.
+    start_run({{{"serial_no", "TV3100N031"}}});
+    ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 60000));
+    EXPECT_EQ(run_status_untimed(), QStringLiteral("완료: 성공 1 · 실패 0 · 확인 필요 0 · mm:ss"));
+
+    // Left to itself, with a serial the portal does not have.
+    start_run({{{"serial_no", "TV3200N032"}}, {{"serial_no", "TV3300N0X3"}}});
+    {
+        const WindowElsewhere elsewhere;
+        ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 60000));
+        ASSERT_TRUE(wait_until([&] { return !desktop.received().empty(); }));
+    }
+    const auto received = desktop.received();
+    ASSERT_EQ(received.size(), 1u) << "the run watched in the window was not told";
+    EXPECT_EQ(received[0].summary, QStringLiteral("Tavno 자동화 GUI"));
+    EXPECT_EQ(received[0].body, QStringLiteral("작업 완료: 성공 1 · 실패 1 · 확인 필요 0"));
+    EXPECT_TRUE(prompts->boxes.empty());
+}
+
+// Also run where no session bus answers at all (tests/shell/CMakeLists.txt).
+TEST_F(WindowRun, WithoutANotificationServiceRunsEndAsEverAndTheLogSaysSoOnce) {
+    for (const char* serial : {"TV3400N034", "TV3500N035"}) site.add_call({.serial = serial});
+    save_logged_in_session();
+    const WindowElsewhere elsewhere;
+    for (const char* serial : {"TV3400N034", "TV3500N035"}) {
+        start_run({{{"serial_no", serial}}});
+        ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 60000));
+        EXPECT_EQ(run_status_untimed(),
+                  QStringLiteral("완료: 성공 1 · 실패 0 · 확인 필요 0 · mm:ss"));
+        EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
+    }
+    // The service's refusal comes back a moment after the end.
+    ASSERT_TRUE(wait_until([&] {
+        pump_now();
+        return !log_messages().filter(QStringLiteral("바탕화면 알림을 보내지 못함: ")).isEmpty();
+    }));
+    QTest::qWait(500);
+    pump_now();
+    EXPECT_EQ(log_messages().filter(QStringLiteral("바탕화면 알림을 보내지 못함: ")).size(), 1)
+        << log_messages().join('\n').toStdString();
+    EXPECT_TRUE(prompts->boxes.empty());
 }
 
 namespace {

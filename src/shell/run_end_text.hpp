@@ -1,0 +1,46 @@
+#pragma once
+// How a run ended, in the words of the run band ("완료: 성공 5 · 실패 1 · 확인 필요 2 · 03:12") and
+// of the notice that tells a technician who looks elsewhere ("작업 완료: 성공 5 · 실패 1 · 확인
+// 필요 2"). The rows are counted as the exported results count them; a pre-check's as passed or
+// not ("점검 끝: 통과 6 · 문제 1 · 00:27", "사전 점검 끝: 통과 6 · 문제 1").
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "portal/run_control.hpp"
+
+namespace tavno {
+
+class Run;
+
+struct RunEndSummary {
+    // Absent when the run could not begin.
+    std::optional<RunEnd> end;
+    int done = 0;  // rows with a result
+    int rows = 0;  // rows the run took
+    int succeeded = 0;
+    int failed = 0;
+    int to_check = 0;
+    std::chrono::seconds duration{0};
+    // Then `succeeded` counts the rows that passed and `failed` those with a problem.
+    bool pre_check = false;
+};
+
+// Counts the result texts of the rows the run took; a text that is none of the three (no result
+// yet) counts nowhere.
+RunEndSummary run_end_summary(std::optional<RunEnd> end, int rows,
+                              const std::vector<std::string>& results,
+                              std::chrono::seconds duration);
+RunEndSummary run_end_summary(const Run& run);
+
+// The band's status line.
+QString run_end_status_text(const RunEndSummary& summary);
+// The notice's text: the same words without the time, and "작업" where the band's first word
+// alone would not say what ended.
+QString run_end_notice_text(const RunEndSummary& summary);
+
+}  // namespace tavno
