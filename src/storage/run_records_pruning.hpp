@@ -39,9 +39,10 @@ struct PrunedRunRecords {
 
 // Removes of `folders` (as run_folders gave them) those started more than max_age before `now`
 // (by the stamp in their names), then the oldest until all of them take at most max_bytes. The
-// newest run, when it can still be offered back, stays and counts, as do the folders in `keep`. Sizes are those
-// of the regular files inside; links are neither followed nor counted. A folder that cannot be
-// removed is reported and the rest go on. Stops between two folders once `stop` is requested.
+// newest run, when it can still be offered back, stays and counts, as do the folders in `keep`.
+// Sizes are those of the regular files inside; links are neither followed nor counted. A folder
+// that cannot be removed is reported and the rest go on. Stops between two folders once `stop` is
+// requested.
 PrunedRunRecords prune_run_records(const std::vector<std::filesystem::path>& folders,
                                    std::chrono::system_clock::time_point now,
                                    const std::vector<std::filesystem::path>& keep = {},
