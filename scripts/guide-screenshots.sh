@@ -38,7 +38,8 @@ export XDG_RUNTIME_DIR=$HOME
 sleep 2
 
 cd "$work"
-printf '오늘 방문 목록\nTV2640A001 한빛상사\nTV2640A002 가람물산\nTV3050B003 누리학원\nTV4520C005 마루건설\n' \
+# The third call is one the portal does not have: the pre-check and the run show what that means.
+printf '오늘 방문 목록\nTV2640A001 한빛상사\nTV2640A002 가람물산\nTV9990Z009 새한빌딩\nTV3050B003 누리학원\nTV4520C005 마루건설\n' \
     >calls-today.txt
 "$program" >"$work/program.log" 2>&1 &
 app=$!
@@ -87,6 +88,16 @@ w click 828 331 && sleep 0.5 && w type "12045" && w key Return
 w click 928 331 && sleep 0.5 && w type "38210" && w key Return
 sleep 1
 w shot "$out/05-bulk-filled.png" 0 0 1200 820
+
+# The pre-check reads the list once and changes nothing; the table is scrolled to its results.
+w click 676 661
+sleep 25
+w raise "Tavno 자동화 GUI"
+sleep 1
+for _ in $(seq 12); do w click 1154 589; done
+sleep 1
+w shot "$out/05b-pre-check.png" 0 0 1200 820
+for _ in $(seq 12); do w click 30 589; done
 
 # Start, and the results once the portal has seen every completion.
 w click 219 110
