@@ -217,13 +217,6 @@ void write_xlsx(const std::filesystem::path& temporary, const std::string& path,
 
 }  // namespace
 
-ResultOutcome result_outcome(std::string_view result) {
-    if (result.starts_with("실패")) return ResultOutcome::failure;
-    if (result.find("확인 필요") != std::string_view::npos) return ResultOutcome::to_check;
-    if (result.starts_with("성공")) return ResultOutcome::success;
-    return ResultOutcome::none;
-}
-
 ExportFormat export_format_for(std::string_view path) {
     constexpr std::string_view csv = ".csv";
     if (path.size() < csv.size()) return ExportFormat::xlsx;

@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "jobs/job_record.hpp"
+#include "jobs/row_result.hpp"
 
 namespace tavno {
-
-// What a row's result says for the one who reads the export. A success that asks for a check
-// ("성공 (확인 필요: …)") is one to check: its call was completed, but someone must look.
-enum class ResultOutcome { none, success, failure, to_check };
-ResultOutcome result_outcome(std::string_view result);
 
 // When the last run started and ended, as the window shows times; empty when there was none
 // this session, `ended` empty while it goes on.

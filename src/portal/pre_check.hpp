@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "jobs/config_record.hpp"
+#include "jobs/row_result.hpp"
 #include "portal/run_control.hpp"
 #include "portal/run_observer.hpp"
 #include "portal/step_context.hpp"
 
 namespace tavno {
-
-// Every result of the pre-check starts so; a later run's result replaces it.
-inline constexpr const char* kPreCheckPrefix = "점검";
 
 // A row as the pre-check takes it: its serial, trimmed, and the problems found without the portal.
 struct RowToCheck {

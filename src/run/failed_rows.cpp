@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/row_result.hpp"
 #include "jobs/value_rules.hpp"
-#include "portal/pre_check.hpp"
 #include "portal/row_results.hpp"
 #include "storage/run_journal.hpp"
 
@@ -15,17 +15,13 @@ namespace tavno {
 
 namespace {
 
-// The row's result as written, without the white space it starts with; read in place, as the
-// window asks after every change of a list of any length. A result that is not text is none: it
-// never starts with a word. Nor is a pre-check's: it says what a run may meet, not what one did.
+// The run's result in the row, read in place, as the window asks after every change of a list of
+// any length. A result that is not text is none: it never starts with a word.
 std::string_view result_of(const JobRecord& job) {
     if (!job.is_object()) return {};
     const auto found = job.find("result_msg");
     if (found == job.end() || !found->is_string()) return {};
-    std::string_view result = found->get_ref<const std::string&>();
-    while (const std::size_t n = white_space_prefix_size(result)) result.remove_prefix(n);
-    if (result.starts_with(kPreCheckPrefix)) return {};
-    return result;
+    return run_result(found->get_ref<const std::string&>());
 }
 
 // A call the portal answered the completion of is never taken again by a run: only the

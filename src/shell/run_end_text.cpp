@@ -1,6 +1,6 @@
 #include "shell/run_end_text.hpp"
 
-#include "importers/results_export.hpp"
+#include "jobs/row_result.hpp"
 #include "run/run.hpp"
 #include "shell/progress_text.hpp"
 

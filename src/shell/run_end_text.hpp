@@ -1,8 +1,9 @@
 #pragma once
 // How a run ended, in the words of the run band ("완료: 성공 5 · 실패 1 · 확인 필요 2 · 03:12") and
 // of the notice that tells a technician who looks elsewhere ("작업 완료: 성공 5 · 실패 1 · 확인
-// 필요 2"). The rows are counted as the exported results count them; a pre-check's as passed or
-// not ("점검 끝: 통과 6 · 문제 1 · 00:27", "사전 점검 끝: 통과 6 · 문제 1").
+// 필요 2"). The rows are counted as the exported results count them (jobs/row_result); a
+// pre-check's as passed or not ("점검 끝: 통과 6 · 문제 1 · 00:27", "사전 점검 끝: 통과 6 · 문제
+// 1").
 
 #include <chrono>
 #include <optional>

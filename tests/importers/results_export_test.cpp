@@ -115,6 +115,9 @@ TEST(ResultOutcome, EachResultTextReadsAsItsOutcome) {
         {"실패: 저장 버튼을 찾지 못함", ResultOutcome::failure},
         {"확인 필요: 지난 실행이 이 행에서 중단됨", ResultOutcome::to_check},
         {"", ResultOutcome::none},
+        {"  실패: 시리얼 없음", ResultOutcome::failure},
+        // A pre-check's result is none, whatever words its problem quotes.
+        {"점검: 첨부파일1: 파일 없음 (/home/kim/확인 필요.pdf)", ResultOutcome::none},
     };
     for (const auto& [result, outcome] : cases)
         EXPECT_EQ(result_outcome(result), outcome) << result;
