@@ -23,11 +23,16 @@ class RowCheck : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(path(name), std::ios::binary) << bytes;
+    // Through char8_t: a plain narrow path means the ANSI code page on Windows.
+    std::filesystem::path file(const std::string& name) const {
+        return folder_ / std::u8string(name.begin(), name.end());
     }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(file(name), std::ios::binary) << bytes;
+    }
+    // As a row holds it: UTF-8.
     std::string path(const std::string& name) const {
-        const std::u8string text = (folder_ / std::u8string(name.begin(), name.end())).u8string();
+        const std::u8string text = file(name).u8string();
         return std::string(text.begin(), text.end());
     }
 
