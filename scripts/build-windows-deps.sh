@@ -24,7 +24,8 @@ logs=$cache/logs
 toolchain=$cache/mingw-w64-posix.cmake
 triplet=x86_64-w64-mingw32
 jobs=2
-all_steps=(qtbase qtkeychain zlib expat libzip libxlsxwriter)
+# The small libraries first: they take minutes, Qt an hour.
+all_steps=(zlib expat libzip libxlsxwriter qtbase qtkeychain)
 
 if [ "${1:-}" = "--prefix" ]; then
     echo "$prefix"
@@ -45,8 +46,10 @@ say() { printf '%s %s\n' "$(date +%H:%M:%S)" "$*"; }
 
 seconds_to_text() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
-# Runs one step unless its stamp is there. A lock per step keeps two runs at the same time
-# from building the same thing; the second waits and then finds the stamp.
+# Runs one step unless its stamp is there; a step that fails is added to failed. A lock per
+# step keeps two runs at the same time from building the same thing; the second waits and then
+# finds the stamp.
+failed=()
 run_step() {
     local step=$1
     exec {lock}>"$stamps/$step.lock"
@@ -67,7 +70,9 @@ run_step() {
         if [ $status -ne 0 ]; then
             tail -n 30 "$logs/$step.log" >&2
             say "$step: FAILED after $(seconds_to_text $((SECONDS - started))); log: $logs/$step.log" >&2
-            exit 1
+            failed+=("$step")
+            exec {lock}>&-
+            return 0
         fi
         echo "built $(date -u +%Y-%m-%dT%H:%MZ) in $(seconds_to_text $((SECONDS - started)))" \
             >"$stamps/$step.done"
@@ -140,7 +145,7 @@ source_of() {
                 echo "$package $version" >>"$prefix/sources.txt"
                 break
             fi
-            echo "$package $version could not be fetched; trying an older version" | tee -a "$log" >&2
+            echo "$package $version could not be fetched" | tee -a "$log" >&2
         done
         [ -f "$folder/.unpacked" ] || { tail -n 20 "$log" >&2; return 1; }
     fi
@@ -209,9 +214,9 @@ build_qtbase() {
 }
 
 build_qtkeychain() {
+    [ -f "$stamps/qtbase.done" ] || { echo "qtbase must be built first" >&2; return 1; }
     local source
     source=$(source_of qtkeychain)
-    [ -f "$stamps/qtbase.done" ] || { echo "qtbase must be built first" >&2; return 1; }
     # On Windows it keeps secrets in the credential manager; no translations (they would need
     # the Linux Qt's linguist tools) and no test program.
     cmake_build qtkeychain "$source" \
@@ -240,9 +245,9 @@ build_expat() {
 }
 
 build_libzip() {
+    [ -f "$stamps/zlib.done" ] || { echo "zlib must be installed first" >&2; return 1; }
     local source
     source=$(source_of libzip)
-    [ -f "$stamps/zlib.done" ] || { echo "zlib must be installed first" >&2; return 1; }
     # Only what reading and writing a workbook needs: deflate, no other compressors, no
     # encryption libraries beyond Windows' own.
     cmake_build libzip "$source" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -252,9 +257,9 @@ build_libzip() {
 }
 
 build_libxlsxwriter() {
+    [ -f "$stamps/zlib.done" ] || { echo "zlib must be installed first" >&2; return 1; }
     local source
     source=$(source_of libxlsxwriter)
-    [ -f "$stamps/zlib.done" ] || { echo "zlib must be installed first" >&2; return 1; }
     cmake_build libxlsxwriter "$source" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DBUILD_SHARED_LIBS=ON -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
 }
@@ -273,8 +278,14 @@ if [ ${#pending[@]} -gt 0 ]; then
     ensure_source_entries
     write_toolchain
 fi
+# A failed step does not stop the others: what does not depend on it is still worth having.
+# (run_step is never called as a condition: errexit would then be off inside the steps.)
 for step in "${steps[@]}"; do
     run_step "$step"
 done
 say "done in $(seconds_to_text $((SECONDS - started_all)))"
 echo "prefix: $prefix ($(du -sh "$prefix" | cut -f1); the whole cache: $(du -sh "$cache" | cut -f1))"
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "failed: ${failed[*]}" >&2
+    exit 1
+fi
