@@ -90,8 +90,8 @@ root_command() {
 }
 
 # The source packages come from the archive and suites this machine already installs from: a
-# deb-src twin of each of its Debian entries, written only when it differs, so running again
-# changes nothing.
+# deb-src twin of each of its entries for Debian's own servers (others may have no sources),
+# written only when it differs, so running again changes nothing.
 ensure_source_entries() {
     local list=/etc/apt/sources.list.d/tavno-windows-deps-src.sources wanted
     wanted=$(
@@ -99,11 +99,11 @@ ensure_source_entries() {
         for file in /etc/apt/sources.list.d/*.sources; do
             [ "$file" = "$list" ] && continue
             awk 'BEGIN { RS = ""; ORS = "\n\n" }
-                 /(^|\n)Types:([^\n]* )?deb( |\n|$)/ && /(^|\n)URIs:[^\n]*debian/ {
+                 /(^|\n)Types:([^\n]* )?deb( |\n|$)/ && /(^|\n)URIs:[^\n]*debian\.org/ {
                      sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$file"
         done
         if [ -f /etc/apt/sources.list ]; then
-            sed -n 's/^deb \(.*debian.*\)$/# deb-src \1/p' /etc/apt/sources.list
+            sed -n 's/^deb \(.*debian\.org.*\)$/# deb-src \1/p' /etc/apt/sources.list
         fi
     )
     # One-line entries become a commented-out form above; the format of a .sources file has no
