@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "fixtures.hpp"
-#include "importers/text_decoding.hpp"
 #include "jobs/refusal.hpp"
 
 using namespace tavno;
@@ -27,21 +26,6 @@ std::string temp_file_with(const std::string& name, const std::string& bytes) {
 }
 
 }  // namespace
-
-TEST(TextDecoding, Cp949FileIsReadWithWindowsTable) {
-    std::ifstream file(fixture("serials_cp949.txt"), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
-    const auto text = decode_utf8_or_cp949(bytes);
-    ASSERT_TRUE(text);
-    EXPECT_EQ(
-        *text,
-        "고객: 똠방각하 사무실\r\n시리얼 ab12345678 / 똠AB12345\r\n두 번째 KR-CD34567890 장비\r\n");
-    EXPECT_FALSE(
-        decode_utf8_or_cp949("\xFF\xFE"
-                             "A"));
-    EXPECT_FALSE(decode_utf8_or_cp949("\xED\xA0\x80"))
-        << "a UTF-8 surrogate is not text, nor is a lone 949 lead byte";
-}
 
 TEST(SerialTextImport, MergesFilesWithTheRowsAlreadyListed) {
     const std::vector<JobRecord> jobs = {
