@@ -13,7 +13,8 @@ if [ ! -f "$commands" ]; then
     exit 1
 fi
 
-windows_only="src/browser/platform_windows.cpp src/shell/desktop_notification_windows.cpp"
+windows_only="src/browser/platform_windows.cpp src/importers/text_decoding_windows.cpp"
+windows_only+=" src/shell/desktop_notification_windows.cpp"
 mapfile -t files < <(git ls-files -- "${@:-src}" | grep '^src/.*\.cpp$')
 if [ ${#files[@]} -eq 0 ]; then
     echo "check-naming: no C++ files under src/ in: $*" >&2
