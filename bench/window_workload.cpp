@@ -155,7 +155,7 @@ int measure_table() {
     tavno::AppSeams(app).pump_now();
     QElapsedTimer timer;
     timer.start();
-    app._refresh_jobs_tree();
+    tavno::AppSeams(app).refresh_table();
     window.root.repaint();
     figures["refresh_ms"] = ms_of(timer);
 
