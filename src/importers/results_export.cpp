@@ -187,10 +187,11 @@ class Workbook {
     void set_widths() {
         worksheet_set_column(sheet_, 0, 0, 6, nullptr);
         lxw_col_t column = 1;
-        for (const ColumnSpec& spec : EDITABLE_COLUMNS) {
-            const lxw_col_t at =
-                spec.key == kResultKey ? static_cast<lxw_col_t>(EDITABLE_COLUMNS.size()) : column++;
-            worksheet_set_column(sheet_, at, at, spec.width / 7.0, nullptr);
+        for (const ColumnSpec& shown : EDITABLE_COLUMNS) {
+            const lxw_col_t at = shown.key == kResultKey
+                                     ? static_cast<lxw_col_t>(EDITABLE_COLUMNS.size())
+                                     : column++;
+            worksheet_set_column(sheet_, at, at, shown.width / 7.0, nullptr);
         }
     }
 
