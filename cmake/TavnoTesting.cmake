@@ -9,6 +9,7 @@ function(tavno_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;RESOURCE_LOCK;WRAPPER" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  tavno_windows_manifest(${name})
   if(T_WRAPPER)
     # GoogleTest's discovery runs both the listing and every test through this property.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${T_WRAPPER}")

@@ -203,12 +203,13 @@ build_qtbase() {
     # its local sockets (one program per working folder), without TLS, which nothing uses.
     # The bundled zlib, PCRE2, FreeType, HarfBuzz and libpng are used, whatever MinGW's folder
     # holds. Debian keeps the Linux Qt's CMake files in the multiarch folder, where a Windows
-    # build does not look.
+    # build does not look. With TLS off, 6.4.2 still builds its Schannel plugin, which then
+    # does not compile; it is turned off by name.
     cmake_build qtbase "$source" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr \
         -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -print-multiarch)/cmake" \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-        -DFEATURE_sql=OFF -DFEATURE_ssl=OFF -DFEATURE_dbus=OFF -DFEATURE_tabletevent=OFF \
+        -DFEATURE_sql=OFF -DFEATURE_ssl=OFF -DFEATURE_schannel=OFF -DFEATURE_dbus=OFF -DFEATURE_tabletevent=OFF \
         -DFEATURE_system_zlib=OFF
     copy_runtime_dlls
 }

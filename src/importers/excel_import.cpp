@@ -11,6 +11,7 @@
 #include "importers/sheet_reader.hpp"
 #include "importers/workbook_error.hpp"
 #include "jobs/refusal.hpp"
+#include "jobs/utf8_path.hpp"
 
 namespace tavno {
 
@@ -95,7 +96,7 @@ ExcelImport jobs_from_excel_file(const std::string& path, const std::vector<JobR
 
     const JobsBySerial known(jobs, default_pdf_file3);
     ExcelImport result{
-        {}, std::filesystem::path(path).filename().string(), lines.size(), skipped_duplicates};
+        {}, utf8_text(path_from_utf8(path).filename()), lines.size(), skipped_duplicates};
     result.jobs.reserve(lines.size());
     for (SheetLine& line : lines) {
         JobRecord job = known.job_for(line.serial);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/refusal.hpp"
+#include "jobs/utf8_path.hpp"
 #include "jobs/value_rules.hpp"
 
 namespace tavno {
@@ -55,18 +56,21 @@ std::vector<std::string> row_texts(const JobRecord& job) {
 
 // A temporary name beside the target, so the rename stays on one file system; random, so two
 // exports to one name at once do not write into each other's file.
-std::filesystem::path temporary_beside(const std::filesystem::path& target) {
+std::filesystem::path temporary_beside(const std::string& path) {
+    const std::filesystem::path target = path_from_utf8(path);
     std::random_device random;
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    return folder / ("." + target.filename().string() + "." + std::to_string(random()) + ".tmp");
+    return folder / path_from_utf8("." + utf8_text(target.filename()) + "." +
+                                   std::to_string(random()) + ".tmp");
 }
 
 void replace_with(const std::filesystem::path& temporary, const std::string& path) {
     std::error_code error;
-    std::filesystem::rename(temporary, path, error);
+    std::filesystem::rename(temporary, path_from_utf8(path), error);
     if (!error) return;
-    std::filesystem::remove(temporary, error);
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
     throw export_failed(path, "파일을 바꿀 수 없습니다 (" + error.message() + ")");
 }
 
@@ -132,7 +136,7 @@ lxw_format* fill_format(lxw_workbook* workbook, lxw_color_t colour) {
 class Workbook {
   public:
     Workbook(const std::filesystem::path& temporary, const std::string& path)
-        : workbook_(workbook_new(temporary.string().c_str())), path_(path) {
+        : workbook_(workbook_new(utf8_text(temporary).c_str())), path_(path) {
         if (!workbook_) throw export_failed(path, "통합문서를 만들 수 없습니다.");
         sheet_ = workbook_add_worksheet(workbook_, "결과");
         heading_ = workbook_add_format(workbook_);

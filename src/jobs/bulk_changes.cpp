@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/refusal.hpp"
+#include "jobs/utf8_path.hpp"
 #include "jobs/value_rules.hpp"
 
 namespace tavno {
@@ -163,14 +164,8 @@ std::string visit_type_log_line(const VisitTypeChange& r) {
 
 namespace {
 
-// Through char8_t both ways: a plain narrow path means the ANSI code page on Windows, which
-// garbles Korean file names.
 std::string utf8_file_name(std::string_view utf8_path) {
-    const std::u8string name =
-        std::filesystem::path(std::u8string(utf8_path.begin(), utf8_path.end()))
-            .filename()
-            .u8string();
-    return std::string(name.begin(), name.end());
+    return utf8_text(path_from_utf8(utf8_path).filename());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "jobs/bulk_changes.hpp"
 #include "jobs/serial_tokens.hpp"
+#include "jobs/utf8_path.hpp"
 #include "jobs/value_rules.hpp"
 
 namespace tavno {
@@ -74,22 +75,17 @@ void check_meters(const JobRecord& job, std::vector<std::string>& problems) {
     }
 }
 
-// Through char8_t: a plain narrow path means the ANSI code page on Windows.
-std::filesystem::path utf8_path(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 void check_attachments(const JobRecord& job, std::vector<std::string>& problems) {
     for (const auto& [key, name] :
          {std::pair{"file1", "첨부파일1"}, {"file2", "첨부파일2"}, {"file3", "첨부파일3"}}) {
         const std::string path = member(job, key);
         if (path.empty()) continue;
         std::error_code error;
-        if (!std::filesystem::is_regular_file(utf8_path(path), error)) {
+        if (!std::filesystem::is_regular_file(path_from_utf8(path), error)) {
             problems.push_back(with_value(std::string(name) + ": 파일 없음", path));
             continue;
         }
-        std::ifstream file(utf8_path(path), std::ios::binary);
+        std::ifstream file(path_from_utf8(path), std::ios::binary);
         if (!file) {
             problems.push_back(with_value(std::string(name) + ": 읽을 수 없음", path));
             continue;

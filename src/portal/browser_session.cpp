@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
+#include "jobs/utf8_path.hpp"
 #include "jobs/value_rules.hpp"
 #include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
@@ -28,7 +29,7 @@ cdp::Page* TavnoAutomation::open_page() const {
 }
 
 std::string TavnoAutomation::session_state_path() const {
-    return (std::filesystem::current_path() / std::string(SESSION_STATE_FILE)).string();
+    return utf8_text(std::filesystem::current_path() / std::string(SESSION_STATE_FILE));
 }
 
 std::unique_ptr<cdp::Browser> TavnoAutomation::launch_chromium_with_fallback(
@@ -85,7 +86,7 @@ void TavnoAutomation::open_browser_page(const ConfigRecord& config, bool use_sav
         if (use_saved_session && std::filesystem::exists(session_path)) {
             log("저장된 세션 불러오기: " + session_path);
             try {
-                context_ = browser_->new_context(std::filesystem::path(session_path));
+                context_ = browser_->new_context(path_from_utf8(session_path));
             } catch (const cdp::StorageStateRefused& refused) {
                 // Only read: a new login saved over it is what mends it.
                 throw std::runtime_error(

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/utf8_path.hpp"
 #include "jobs/value_rules.hpp"
 #include "portal/call_finder.hpp"
 #include "portal/call_list_page.hpp"
@@ -209,7 +210,8 @@ void JobRun::fail(const StepContext& ctx, Row& row, const std::string& reason, b
     if (keep_page)
         row.outcome.evidence =
             keep_page_evidence(ctx, observer_, row.index, row.outcome.serial, row.idx);
-    if (row.outcome.evidence) line += " (화면: " + row.outcome.evidence->filename().string() + ")";
+    if (row.outcome.evidence)
+        line += " (화면: " + utf8_text(row.outcome.evidence->filename()) + ")";
     log_(line);
     finish(row, false, "실패: " + reason);
 }
@@ -224,7 +226,7 @@ void JobRun::succeed(Row& row, const std::vector<std::string>& unfinished) {
     for (size_t i = 0; i < unfinished.size(); ++i) {
         std::string line = row.idx + "확인 필요: " + unfinished[i];
         if (i == 0 && row.outcome.evidence)
-            line += " (화면: " + row.outcome.evidence->filename().string() + ")";
+            line += " (화면: " + utf8_text(row.outcome.evidence->filename()) + ")";
         log_(line);
     }
     completed_.push_back({row.index, row.outcome.serial, !unfinished.empty()});

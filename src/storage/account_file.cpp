@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/config_record.hpp"
+#include "jobs/utf8_path.hpp"
 #include "jobs/value_rules.hpp"
 #include "storage/json_text.hpp"
 #include "storage/whole_file.hpp"
@@ -64,7 +65,7 @@ std::string credentials_file_path() {
     // to open like any missing file.
     std::error_code ignored;
     const std::filesystem::path folder = std::filesystem::current_path(ignored);
-    return (folder / CREDENTIALS_STORE_FILE).string();
+    return utf8_text(folder / CREDENTIALS_STORE_FILE);
 }
 
 void save_account(const std::string& path, const std::string& login_id,

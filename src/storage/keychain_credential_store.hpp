@@ -1,6 +1,6 @@
 #pragma once
-// The platform's per-user credential store (Secret Service, Keychain, Credential Manager)
-// through QtKeychain, with every wait bounded.
+// The platform's per-user credential store: the Secret Service (or macOS' Keychain) through
+// QtKeychain, with every wait bounded; on Windows the Credential Manager, called directly.
 
 #include <chrono>
 #include <string>
@@ -10,8 +10,9 @@
 
 namespace tavno::storage {
 
-// Each call waits in a local event loop that ignores user input, so it must run on a thread
-// with a Qt event loop (the GUI thread) once a QCoreApplication exists.
+// Through QtKeychain, each call waits in a local event loop that ignores user input, so it must
+// run on a thread with a Qt event loop (the GUI thread) once a QCoreApplication exists. The
+// Credential Manager answers at once; the timeout is not needed there.
 class KeychainCredentialStore final : public CredentialStore {
   public:
     static constexpr std::string_view kService = "tavno-automation";

@@ -1,4 +1,5 @@
 #include "storage/owner_only_file.hpp"
+#include "jobs/utf8_path.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +12,10 @@
 #include <sys/stat.h>
 
 #if defined(_WIN32)
-#include <direct.h>
 #include <io.h>
+#include <windows.h>
+// After windows.h, whose types they use.
+#include <sddl.h>
 #else
 #include <unistd.h>
 #endif
@@ -21,22 +24,89 @@ namespace tavno::storage {
 
 namespace {
 
-std::string utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 std::runtime_error system_error(std::string_view what, const std::filesystem::path& path,
                                 int error) {
-    return std::runtime_error(std::string(what) + ": " + utf8(path) + " (" + std::strerror(error) +
-                              ")");
+    return std::runtime_error(std::string(what) + ": " + utf8_text(path) + " (" +
+                              std::strerror(error) + ")");
 }
 
 #if defined(_WIN32)
+// An access list with one entry, full access for the user this program runs as, shielded from
+// the entries of the folder above; a folder's is inherited by everything made inside it. The
+// run's record, log, workbook and page captures are the owner's alone from the start.
+class OwnerOnlyAccess {
+  public:
+    OwnerOnlyAccess(bool folder, std::string_view what, const std::filesystem::path& path) {
+        HANDLE token = nullptr;
+        DWORD size = 0;
+        std::string user;
+        if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+            user.resize(size);
+            if (!::GetTokenInformation(token, TokenUser, user.data(), size, &size)) user.clear();
+            ::CloseHandle(token);
+        }
+        wchar_t* sid = nullptr;
+        if (user.empty() || !::ConvertSidToStringSidW(
+                                reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &sid))
+            throw std::runtime_error(std::string(what) + ": " + utf8_text(path) +
+                                     " (현재 사용자를 알 수 없습니다)");
+        const std::wstring list =
+            std::wstring(L"D:P(A;") + (folder ? L"OICI" : L"") + L";FA;;;" + sid + L")";
+        ::LocalFree(sid);
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                list.c_str(), SDDL_REVISION_1, &attributes_.lpSecurityDescriptor, nullptr))
+            throw std::runtime_error(std::string(what) + ": " + utf8_text(path) +
+                                     " (접근 권한을 정할 수 없습니다)");
+    }
+    OwnerOnlyAccess(const OwnerOnlyAccess&) = delete;
+    OwnerOnlyAccess& operator=(const OwnerOnlyAccess&) = delete;
+    ~OwnerOnlyAccess() { ::LocalFree(attributes_.lpSecurityDescriptor); }
+
+    SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+
+  private:
+    SECURITY_ATTRIBUTES attributes_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
+// The C library's number for what Windows said, for the same messages as elsewhere.
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+            return EACCES;
+        default:
+            return EIO;
+    }
+}
+
+bool make_owner_only_folder(const std::filesystem::path& folder) {
+    OwnerOnlyAccess access(true, "폴더를 만들 수 없습니다", folder);
+    if (::CreateDirectoryW(folder.c_str(), access.attributes())) return true;
+    const int error = errno_of(::GetLastError());
+    if (error == EEXIST) return false;
+    throw system_error("폴더를 만들 수 없습니다", folder, error);
+}
+
+// Given its own access list as well, not only its folder's: what is inherited can be changed
+// by whoever may change the folder, and Wine, where this is tried, inherits nothing.
 int open_file(const std::filesystem::path& path, bool must_be_new) {
-    const int flags =
-        _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT | (must_be_new ? _O_EXCL : 0);
-    return ::_wopen(path.c_str(), flags, _S_IREAD | _S_IWRITE);
+    OwnerOnlyAccess access(false, "파일을 만들 수 없습니다", path);
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, access.attributes(),
+                      must_be_new ? CREATE_NEW : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = errno_of(::GetLastError());
+        return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_APPEND | _O_BINARY);
+    if (fd < 0) ::CloseHandle(file);
+    return fd;
 }
 int write_some(int fd, const char* bytes, std::size_t size) {
     return ::_write(fd, bytes, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
@@ -76,15 +146,15 @@ int write_all(int fd, std::string_view bytes) noexcept {
 
 bool create_owner_only_folder(const std::filesystem::path& folder) {
 #if defined(_WIN32)
-    const int made = ::_wmkdir(folder.c_str());
+    return make_owner_only_folder(folder);
 #else
     // The mode is given to mkdir itself: narrowing it afterwards would leave a moment in which
     // others could enter and hold the folder open.
     const int made = ::mkdir(folder.c_str(), S_IRWXU);
-#endif
     if (made == 0) return true;
     if (errno == EEXIST) return false;
     throw system_error("폴더를 만들 수 없습니다", folder, errno);
+#endif
 }
 
 void sync_folder([[maybe_unused]] const std::filesystem::path& folder) {

@@ -8,8 +8,9 @@
 
 namespace tavno::storage {
 
-// Creates the folder owner-only (0700 where permissions are POSIX; elsewhere it inherits the
-// protection of its parent). False when something of that name exists already.
+// Creates the folder owner-only (0700 where permissions are POSIX; on Windows an access list
+// for the current user alone, which what is made inside inherits). False when something of that
+// name exists already.
 bool create_owner_only_folder(const std::filesystem::path& folder);
 
 // Makes a folder's new entries survive a power cut (where the system can).
@@ -28,7 +29,8 @@ class OwnerOnlyFile {
     };
 
     OwnerOnlyFile() = default;
-    // Created 0600; a file that was there already is narrowed to 0600.
+    // Created 0600 (on Windows with its folder's access list); a file that was there already is
+    // narrowed to 0600 where permissions are POSIX.
     OwnerOnlyFile(const std::filesystem::path& path, Open how);
     OwnerOnlyFile(OwnerOnlyFile&& other) noexcept;
     OwnerOnlyFile& operator=(OwnerOnlyFile&& other) noexcept;

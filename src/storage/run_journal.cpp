@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/utf8_path.hpp"
 #include "storage/json_text.hpp"
 #include "storage/whole_file.hpp"
 
@@ -106,11 +107,6 @@ bool number_within(std::string_view text, std::size_t at, std::size_t length, in
     return error == std::errc() && end == begin + length && value >= low && value <= high;
 }
 
-std::string utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 std::filesystem::path journal_path(const std::filesystem::path& folder) {
     return folder / kJournalName;
 }
@@ -119,7 +115,7 @@ std::filesystem::path journal_path(const std::filesystem::path& folder) {
 // (a crash or a power cut leaves at most the last one torn); a last line without its line break
 // is torn even when what is there happens to parse.
 std::vector<ordered_json> read_records(const std::filesystem::path& journal) {
-    const std::string text = read_whole_file(utf8(journal), kMaxJournalBytes);
+    const std::string text = read_whole_file(utf8_text(journal), kMaxJournalBytes);
     std::vector<ordered_json> records;
     std::size_t begin = 0;
     for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1) {
@@ -191,7 +187,7 @@ std::filesystem::path create_run_folder(const std::filesystem::path& root,
         }
     }
     throw std::runtime_error(
-        "실행 기록 폴더를 만들 수 없습니다 (같은 시각의 폴더가 너무 많습니다): " + utf8(root));
+        "실행 기록 폴더를 만들 수 없습니다 (같은 시각의 폴더가 너무 많습니다): " + utf8_text(root));
 }
 
 std::optional<std::filesystem::path> newest_run_folder(const std::filesystem::path& root) {
@@ -201,7 +197,7 @@ std::optional<std::filesystem::path> newest_run_folder(const std::filesystem::pa
          it.increment(error)) {
         // Only folders of our own making: a link could lead anywhere.
         if (!it->is_directory(error) || it->is_symlink(error)) continue;
-        const auto name = parse_run_folder_name(utf8(it->path().filename()));
+        const auto name = parse_run_folder_name(utf8_text(it->path().filename()));
         if (name && (!newest || newest->first < *name)) newest.emplace(*name, it->path());
     }
     if (!newest) return std::nullopt;
@@ -333,7 +329,7 @@ void mark_run_seen(const std::filesystem::path& folder) {
     const std::filesystem::path journal = journal_path(folder);
     std::error_code error;
     const auto size = std::filesystem::file_size(journal, error);
-    if (error) throw std::runtime_error("실행 기록을 찾을 수 없습니다: " + utf8(journal));
+    if (error) throw std::runtime_error("실행 기록을 찾을 수 없습니다: " + utf8_text(journal));
     // A torn last line gets its line break first, or the mark would join it and be lost.
     bool ends_with_break = size == 0;
     if (size > 0) {

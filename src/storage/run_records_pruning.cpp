@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/utf8_path.hpp"
 #include "storage/run_journal.hpp"
 
 namespace tavno::storage {
@@ -19,11 +20,6 @@ namespace fs = std::filesystem;
 
 // The end and the seen mark are short lines; a last line longer than this is neither.
 constexpr std::streamoff kJournalTailBytes = 4096;
-
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
 
 bool is_real_folder(const fs::path& path) {
     std::error_code error;
@@ -91,7 +87,7 @@ std::vector<fs::path> run_folders(const fs::path& root) {
     for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
         std::error_code unreadable;
         if (it->is_symlink(unreadable) || !it->is_directory(unreadable)) continue;
-        if (auto name = parse_run_folder_name(utf8(it->path().filename())))
+        if (auto name = parse_run_folder_name(utf8_text(it->path().filename())))
             found.emplace_back(std::move(*name), it->path());
     }
     std::sort(found.begin(), found.end());
@@ -112,7 +108,7 @@ PrunedRunRecords prune_run_records(const std::vector<fs::path>& folders,
     std::uintmax_t total = 0;
     for (const fs::path& folder : folders) {
         if (stop.stop_requested()) return {};
-        const auto name = parse_run_folder_name(utf8(folder.filename()));
+        const auto name = parse_run_folder_name(utf8_text(folder.filename()));
         if (!name || !is_real_folder(folder)) continue;
         // A start offers back the newest run only: an unfinished one before it never comes back.
         const bool newest = &folder == &folders.back();
@@ -130,8 +126,8 @@ PrunedRunRecords prune_run_records(const std::vector<fs::path>& folders,
         std::error_code error;
         fs::remove_all(run.path, error);
         if (error) {
-            pruned.failures.push_back("실행 기록 폴더를 지우지 못함: " + utf8(run.path) + " (" +
-                                      error.message() + ")");
+            pruned.failures.push_back("실행 기록 폴더를 지우지 못함: " + utf8_text(run.path) +
+                                      " (" + error.message() + ")");
             continue;
         }
         ++pruned.folders;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "jobs/utf8_path.hpp"
 #include "storage/owner_only_file.hpp"
 
 #if !defined(_WIN32)
@@ -82,11 +83,11 @@ void replace_owner_only(const std::string& path, std::string_view content) {
 
 std::string read_whole_file(const std::string& path, std::size_t max_bytes) {
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
+    const auto status = std::filesystem::status(path_from_utf8(path), error);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw std::runtime_error("파일을 읽을 수 없습니다 (일반 파일이 아닙니다)");
     if (std::filesystem::is_regular_file(status) &&
-        std::filesystem::file_size(path, error) > max_bytes && !error)
+        std::filesystem::file_size(path_from_utf8(path), error) > max_bytes && !error)
         throw too_large(max_bytes);
 
     QFile file(QString::fromStdString(path));

@@ -11,6 +11,7 @@
 #include "importers/sheet_reader.hpp"
 #include "importers/zip_package.hpp"
 #include "jobs/refusal.hpp"
+#include "jobs/utf8_path.hpp"
 
 using namespace tavno;
 
@@ -29,7 +30,9 @@ class ResultsExport : public testing::Test {
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const {
+        return utf8_text(folder_ / path_from_utf8(name));
+    }
 
     fs::path folder_;
 };
@@ -181,7 +184,7 @@ TEST_F(ResultsExport, CsvHasTheMarkQuotesAndNoFormulas) {
 TEST_F(ResultsExport, AFailedWriteLeavesNoFileBehind) {
     // A folder where the file should go: the write succeeds, the rename over it cannot.
     const std::string taken = path("결과.xlsx");
-    fs::create_directories(fs::path(taken) / "inside");
+    fs::create_directories(path_from_utf8(taken) / "inside");
     for (const ExportFormat format : {ExportFormat::xlsx, ExportFormat::csv}) {
         try {
             write_results(taken, kJobs, kTimes, format);
@@ -190,7 +193,7 @@ TEST_F(ResultsExport, AFailedWriteLeavesNoFileBehind) {
             EXPECT_EQ(refusal.title(), "결과 내보내기 실패");
             EXPECT_NE(std::string(refusal.what()).find(taken), std::string::npos);
         }
-        EXPECT_TRUE(fs::exists(fs::path(taken) / "inside"));
+        EXPECT_TRUE(fs::exists(path_from_utf8(taken) / "inside"));
         EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
             << "the temporary file is gone";
     }

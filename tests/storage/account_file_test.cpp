@@ -36,9 +36,10 @@ class AccountFile : public ::testing::Test {
 TEST_F(AccountFile, PathIsTakenFromTheWorkingDirectoryAtEveryCall) {
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path().toStdString());
-    EXPECT_EQ(credentials_file_path(), path());
+    EXPECT_EQ(std::filesystem::path(credentials_file_path()), std::filesystem::path(path()));
     std::filesystem::current_path(before);
-    EXPECT_EQ(credentials_file_path(), (before / "tavno_login_credentials.json").string());
+    EXPECT_EQ(std::filesystem::path(credentials_file_path()),
+              before / "tavno_login_credentials.json");
 }
 
 TEST_F(AccountFile, SaveRefusesAnEmptyIdOrPasswordAndWritesNothing) {

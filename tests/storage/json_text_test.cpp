@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "file_helpers.hpp"
+
 namespace tavno::storage {
 namespace {
 
@@ -26,7 +28,8 @@ TEST(JsonText, WritesTheFileFormForEdgeValues) {
         {ordered_json{{"n", ordered_json::array({12, 12.0, -0.5, 1e16})}},
          "{\n  \"n\": [\n    12,\n    12.0,\n    -0.5,\n    1e+16\n  ]\n}"},
     };
-    for (const auto& c : cases) EXPECT_EQ(json_text(c.value), c.text) << c.value.dump();
+    for (const auto& c : cases)
+        EXPECT_EQ(json_text(c.value), testing::with_platform_line_ends(c.text)) << c.value.dump();
 }
 
 TEST(JsonText, ReadsBackWhatItWrites) {

@@ -214,7 +214,9 @@ TEST_F(RunJournalTest, NewestRunIsTheLatestFolderName) {
     for (const char* name : {"20250301-090000", "20250302-080000", "20250302-080000-9",
                              "20250302-080000-10", "notes", "20250302-08000x", "2025030-2080000"})
         fs::create_directory(root() / name);
+#if !defined(_WIN32)  // Windows lets only privileged users make links; Wine none at all.
     fs::create_directory_symlink(root() / "20250301-090000", root() / "20991231-235959");
+#endif
     EXPECT_EQ(newest_run_folder(root()), root() / "20250302-080000-10");
 
     // Two runs in the same second get folders of their own.
@@ -226,28 +228,36 @@ TEST_F(RunJournalTest, NewestRunIsTheLatestFolderName) {
 
 // Created owner-only, whatever the umask lets through.
 TEST_F(RunJournalTest, FoldersAndFilesAreOwnerOnly) {
+#if !defined(_WIN32)
     const mode_t old_umask = ::umask(0);
+#endif
     const fs::path run = new_run();
     RunJournal journal(run);
     RunLogFile log(run);
     log.append("[09:00:01] 작업 시작");
     log.append("[09:00:02] 성공\n");
-    ::umask(old_umask);
 
-    EXPECT_EQ(permission_bits(root().string()), 0700u);
-    EXPECT_EQ(permission_bits(run.string()), 0700u);
-    EXPECT_EQ(permission_bits((run / "run.jsonl").string()), 0600u);
-    EXPECT_EQ(permission_bits((run / "log.txt").string()), 0600u);
+    for (const fs::path& entry : {root(), run, run / "run.jsonl", run / "log.txt"}) {
+#if defined(_WIN32)
+        EXPECT_TRUE(testing::only_the_current_user_may_open(entry.wstring())) << entry;
+#else
+        EXPECT_EQ(permission_bits(entry.string()), fs::is_directory(entry) ? 0700u : 0600u)
+            << entry;
+#endif
+    }
     EXPECT_EQ(read_bytes((run / "log.txt").string()), "[09:00:01] 작업 시작\n[09:00:02] 성공\n");
 
     // Nothing is written through a file or a link placed before the run.
     EXPECT_THROW(RunJournal{run}, std::runtime_error);
+#if !defined(_WIN32)
+    ::umask(old_umask);
     const fs::path other = new_run();
     fs::create_symlink(run / "planted", other / "run.jsonl");
     fs::create_symlink(run / "planted", other / "log.txt");
     EXPECT_THROW(RunJournal{other}, std::runtime_error);
     EXPECT_THROW(RunLogFile{other}, std::runtime_error);
     EXPECT_FALSE(fs::exists(run / "planted"));
+#endif
 }
 
 TEST_F(RunJournalTest, EvidenceNamesStayInTheRunFolder) {

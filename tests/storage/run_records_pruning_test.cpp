@@ -155,6 +155,9 @@ TEST_F(RunRecordsPruning, OldRunsGoThenTheOldestUntil500MbButNeverARunStillToBeO
 }
 
 TEST_F(RunRecordsPruning, NothingButRunFoldersIsTouchedAndNoLinkIsFollowed) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows lets only privileged users make links; Wine none at all";
+#endif
     // Elsewhere: a folder and a large file, reached only through links placed among the runs.
     fs::create_directories(outside());
     write_bytes((outside() / "keep.txt").string(), "not a run");

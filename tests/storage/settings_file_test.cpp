@@ -69,12 +69,14 @@ class SettingsFile : public ::testing::Test {
 
 TEST_F(SettingsFile, SavedTextMatchesTheGoldenFileByteForByte) {
     save_settings_file(path(), window_config(), sample_jobs());
-    EXPECT_EQ(read_bytes(path()), read_bytes(GOLDEN_DIR "/settings.json"));
+    EXPECT_EQ(read_bytes(path()),
+              testing::with_platform_line_ends(read_bytes(GOLDEN_DIR "/settings.json")));
 }
 
 TEST_F(SettingsFile, EmptyJobListIsWrittenAsEmptyArray) {
     save_settings_file(path(), window_config(), {});
-    EXPECT_THAT(read_bytes(path()), HasSubstr("\n  },\n  \"jobs\": []\n}"));
+    EXPECT_THAT(read_bytes(path()),
+                HasSubstr(testing::with_platform_line_ends("\n  },\n  \"jobs\": []\n}")));
 }
 
 TEST_F(SettingsFile, RoundTripKeepsRowsTypesAndUnknownMembers) {
