@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries the Windows program needs (Qt's base modules, QtKeychain, expat,
-# libzip, libxlsxwriter) from Debian's source packages with the MinGW-w64 posix compiler, into
+# Cross-builds the libraries the Windows program needs (Qt's base modules, expat, libzip,
+# libxlsxwriter) from Debian's source packages with the MinGW-w64 posix compiler, into
 # one prefix in the user's cache folder. Each step leaves a stamp when it has installed its
 # result, so a later run only builds what is missing and is otherwise near-instant.
 #
 #   scripts/build-windows-deps.sh            every step that has no stamp yet
 #   scripts/build-windows-deps.sh expat ...  only the named steps (their sources are fetched)
 #   scripts/build-windows-deps.sh --prefix   prints the prefix and does nothing else
+#   scripts/build-windows-deps.sh --built    succeeds when every step is built, builds nothing
 #
 # Builds run at the lowest priority with two jobs: others build on the same machine. Each
 # step's output goes to a log file beside the stamps; the last lines are shown when it fails.
@@ -25,10 +26,14 @@ toolchain=$cache/mingw-w64-posix.cmake
 triplet=x86_64-w64-mingw32
 jobs=2
 # The small libraries first: they take minutes, Qt an hour.
-all_steps=(zlib expat libzip libxlsxwriter qtbase qtkeychain)
+all_steps=(zlib expat libzip libxlsxwriter qtbase)
 
 if [ "${1:-}" = "--prefix" ]; then
     echo "$prefix"
+    exit 0
+fi
+if [ "${1:-}" = "--built" ]; then
+    for step in "${all_steps[@]}"; do [ -f "$stamps/$step.done" ] || exit 1; done
     exit 0
 fi
 steps=("$@")
@@ -212,17 +217,6 @@ build_qtbase() {
         -DFEATURE_sql=OFF -DFEATURE_ssl=OFF -DFEATURE_schannel=OFF -DFEATURE_dbus=OFF -DFEATURE_tabletevent=OFF \
         -DFEATURE_system_zlib=OFF
     copy_runtime_dlls
-}
-
-build_qtkeychain() {
-    [ -f "$stamps/qtbase.done" ] || { echo "qtbase must be built first" >&2; return 1; }
-    local source
-    source=$(source_of qtkeychain)
-    # On Windows it keeps secrets in the credential manager; no translations (they would need
-    # the Linux Qt's linguist tools) and no test program.
-    cmake_build qtkeychain "$source" \
-        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
-        -DBUILD_WITH_QT6=ON -DBUILD_TRANSLATIONS=OFF -DBUILD_TEST_APPLICATION=OFF
 }
 
 build_zlib() {

@@ -14,7 +14,7 @@ if [ ! -f "$commands" ]; then
 fi
 
 windows_only="src/browser/platform_windows.cpp src/importers/text_decoding_windows.cpp"
-windows_only+=" src/shell/desktop_notification_windows.cpp"
+windows_only+=" src/shell/desktop_notification_windows.cpp src/storage/keychain_credential_store_windows.cpp"
 mapfile -t files < <(git ls-files -- "${@:-src}" | grep '^src/.*\.cpp$')
 if [ ${#files[@]} -eq 0 ]; then
     echo "check-naming: no C++ files under src/ in: $*" >&2

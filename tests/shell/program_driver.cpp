@@ -17,8 +17,18 @@
 //                           The report (JSON, replaced whole at every change and as the program
 //                           ends) holds the boxes shown, whether the window showed and came back
 //                           from minimized, and the log pane's text.
+//   load:<report file>|<settings file>|<serial text file>|<workbook>
+//                           loads the three files through "설정 불러오기", "TXT 시리얼 불러오기"
+//                           and "엑셀 불러오기" and their dialogs, types "김기사" and "비밀 번호"
+//                           into the account fields and presses "계정 저장", answering every box
+//                           with Escape, then empties them and presses "계정 불러오기"; writes the
+//                           boxes, the rows after each load, the account fields, the window's size,
+//                           the log pane's text and the table to the report file (JSON), and closes
+//                           the window once a file of the report's name with ".shot" added is
+//                           there.
 
 #include <cstdio>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -67,6 +77,12 @@ class Driver : public QObject {
         const qsizetype colon = drive.indexOf(QLatin1Char(':'));
         mode_ = drive.left(colon);
         file_ = drive.mid(colon + 1);
+        if (mode_ == QLatin1String("load")) {
+            files_to_load_ = file_.split(QLatin1Char('|'));
+            file_ = files_to_load_.takeFirst();
+        }
+        // Qt's own dialogs, which these hands can fill in, also where the platform has its own.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         connect(&timer_, &QTimer::timeout, this, [this] { step(); });
         timer_.start(50);
         if (mode_ == QLatin1String("watch")) {
@@ -103,6 +119,67 @@ class Driver : public QObject {
             restore(window);
         else if (mode_ == QLatin1String("continue"))
             continue_run(window);
+        else if (mode_ == QLatin1String("load"))
+            load(window);
+    }
+
+    void load(QMainWindow* window) {
+        if (auto* box = shown<QMessageBox>(); box && box != told_) {
+            told_ = box;
+            boxes_.append(QJsonObject{{"title", box->windowTitle()}, {"text", box->text()}});
+            QCoreApplication::postEvent(
+                box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            return;
+        }
+        if (answer_file_dialog(files_to_load_.value(step_ - 1))) return;
+        if (QApplication::activeModalWidget()) return;
+        static const char* const loads[] = {"설정 불러오기", "TXT 시리얼 불러오기",
+                                            "엑셀 불러오기"};
+        auto* id = window->findChild<QLineEdit*>(QStringLiteral("login_id"));
+        auto* password = window->findChild<QLineEdit*>(QStringLiteral("login_password"));
+        if (step_ > 0 && step_ <= 3) rows_after_each_load_.append(rows_of(table(window)).size());
+        if (step_ < 3) {
+            click_later(button_named(window, QString::fromUtf8(loads[step_])));
+        } else if (step_ == 3) {
+            id->setText(QStringLiteral("김기사"));
+            password->setText(QStringLiteral("비밀 번호"));
+            click_later(button_named(window, QStringLiteral("계정 저장")));
+        } else if (step_ == 4) {
+            // Emptied, then filled again from the account file and the credential store.
+            id->clear();
+            password->clear();
+            click_later(button_named(window, QStringLiteral("계정 불러오기")));
+        } else if (step_ == 5) {
+            write_report(window, {{"boxes", boxes_},
+                                  {"rows_after_each_load", rows_after_each_load_},
+                                  {"account_loaded", QJsonArray{id->text(), password->text()}},
+                                  {"window_size", QJsonArray{window->width(), window->height()}},
+                                  {"log", log_text(window)}});
+        } else if (QFile::exists(file_ + QStringLiteral(".shot"))) {
+            // The screenshot is taken: the window may go.
+            timer_.stop();
+            QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        }
+        if (step_ <= 5) ++step_;
+    }
+
+    // Fills in a file dialog that shows with the whole path, as a user would type it; false when
+    // none shows.
+    bool answer_file_dialog(const QString& path) {
+        auto* dialog = shown<QFileDialog>();
+        if (!dialog) return false;
+        // A dialog still open a while after its answer did not take it (its view of the
+        // folder may not have been ready): it is answered again.
+        if (dialog == answered_ && ++ticks_since_answer_ < kTicksBeforeAnsweringAgain) return true;
+        answered_ = dialog;
+        ticks_since_answer_ = 0;
+        // Selecting the file alone was at times undone by the dialog while it still read the
+        // folder.
+        dialog->selectFile(path);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        return true;
     }
 
     void start(QMainWindow* window) {
@@ -112,20 +189,7 @@ class Driver : public QObject {
             std::fprintf(stderr, "program driver: a box showed: %s / %s\n",
                          qPrintable(box->windowTitle()), qPrintable(box->text()));
         }
-        if (auto* dialog = shown<QFileDialog>()) {
-            // A dialog still open a while after its answer did not take it (its view of the
-            // folder may not have been ready): it is answered again.
-            if (dialog == answered_ && ++ticks_since_answer_ < kTicksBeforeAnsweringAgain) return;
-            answered_ = dialog;
-            ticks_since_answer_ = 0;
-            // As a user would: the whole path typed into the name field. Selecting the file
-            // alone was at times undone by the dialog while it still read the folder.
-            dialog->selectFile(file_);
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(file_);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            return;
-        }
+        if (answer_file_dialog(file_)) return;
         if (QApplication::activeModalWidget()) return;
         if (step_ == 0) {
             click_later(button_named(window, QStringLiteral("설정 불러오기")));
@@ -178,10 +242,17 @@ class Driver : public QObject {
         return true;
     }
 
-    void report_and_close(QMainWindow* window, QJsonObject report_data) {
+    void write_report(QMainWindow* window, QJsonObject report_data) {
         report_data.insert(QStringLiteral("rows"), rows_of(table(window)));
-        QFile report(file_);
-        if (report.open(QIODevice::WriteOnly)) report.write(QJsonDocument(report_data).toJson());
+        QSaveFile report(file_);
+        if (report.open(QIODevice::WriteOnly)) {
+            report.write(QJsonDocument(report_data).toJson());
+            report.commit();
+        }
+    }
+
+    void report_and_close(QMainWindow* window, QJsonObject report_data) {
+        write_report(window, std::move(report_data));
         timer_.stop();
         QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
     }
@@ -209,7 +280,7 @@ class Driver : public QObject {
             return;
         }
         if (!shown_ || !watched_window_) return;
-        bool changed = log_text() != reported_log_;
+        bool changed = log_text(watched_window_) != reported_log_;
         if (minimized_ && !raised_ && !watched_window_->isMinimized()) {
             raised_ = true;
             changed = true;
@@ -217,11 +288,9 @@ class Driver : public QObject {
         if (changed) write_watch_report();
     }
 
-    QString log_text() const {
+    static QString log_text(const QMainWindow* window) {
         const auto* log =
-            watched_window_
-                ? watched_window_->findChild<QPlainTextEdit*>(QStringLiteral("log_text"))
-                : nullptr;
+            window ? window->findChild<QPlainTextEdit*>(QStringLiteral("log_text")) : nullptr;
         return log ? log->toPlainText() : QString();
     }
 
@@ -234,7 +303,7 @@ class Driver : public QObject {
     }
 
     void write_watch_report() {
-        reported_log_ = log_text();
+        reported_log_ = log_text(watched_window_);
         const QJsonObject report{{"boxes", boxes_},
                                  {"shown", shown_},
                                  {"minimized", minimized_},
@@ -257,6 +326,8 @@ class Driver : public QObject {
     QString question_;
     QString continue_question_;
     QJsonArray restored_rows_;
+    QStringList files_to_load_;
+    QJsonArray rows_after_each_load_;
     QPointer<QFileDialog> answered_;
     QPointer<QMessageBox> told_;
     QPointer<QMainWindow> watched_window_;

@@ -26,7 +26,11 @@ using MainWindow = AppFixture;
 
 TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
     EXPECT_EQ(root->windowTitle(), QStringLiteral("Tavno 자동화 GUI"));
+#if !defined(_WIN32)
+    // Qt's offscreen platform on Windows measures text without the system's fonts; the real
+    // window's size there is checked under Wine (window_under_wine.sh).
     EXPECT_EQ(root->size(), QSize(1200, 820));
+#endif
 
     QStringList frames;
     for (auto* box : root->findChildren<QGroupBox*>()) frames << box->title();
