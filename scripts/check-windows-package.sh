@@ -8,7 +8,12 @@ zip=$(realpath "$1")
 screenshot=${2:-}
 scripts=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-display=:$((80 + $$ % 9))
+# The first display number no X server holds.
+display=
+for number in $(seq 80 89); do
+    [ -e /tmp/.X11-unix/X$number ] || [ -e /tmp/.X$number-lock ] || { display=:$number; break; }
+done
+[ -n "$display" ] || { echo "no free X display between :80 and :89" >&2; exit 1; }
 xvfb_pid=
 cleanup() {
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true

@@ -20,7 +20,12 @@ user_folder=$WINEPREFIX/drive_c/users/$(id -un)
 name="작업 폴더 $$"
 work=$user_folder/$name
 windows_work="C:\\users\\$(id -un)\\$name"
-display=:$((90 + $$ % 9))
+# The first display number no X server holds.
+display=
+for number in $(seq 90 99); do
+    [ -e /tmp/.X11-unix/X$number ] || [ -e /tmp/.X$number-lock ] || { display=:$number; break; }
+done
+[ -n "$display" ] || { echo "no free X display between :90 and :99" >&2; exit 1; }
 xvfb_pid=
 cleanup() {
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
