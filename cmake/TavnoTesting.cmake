@@ -26,10 +26,20 @@ function(tavno_add_test name)
     # still prints each failing case.
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ${props})
+    tavno_find_windows_libraries(${name})
     return()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES ${props})
+endfunction()
+
+# tavno_find_windows_libraries(<test>): under Wine, a Windows program finds the DLLs of the Qt
+# it was built against (and the other libraries beside them) through WINEPATH.
+function(tavno_find_windows_libraries test)
+  if(CMAKE_CROSSCOMPILING AND QT6_INSTALL_PREFIX)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                 "WINEPATH=${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
+  endif()
 endfunction()

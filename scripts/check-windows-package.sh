@@ -24,16 +24,16 @@ trap cleanup EXIT
 export WINEPREFIX=$work/wine WINEDEBUG=err+module
 unset WINEPATH
 
-wine-stable wineboot --init >/dev/null 2>&1
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1
+# On the screen the program will show on: Wine's desktop keeps the screen it starts with.
+DISPLAY=$display wine-stable wineboot --init >/dev/null 2>&1
 folder=$WINEPREFIX/drive_c/tavno
 mkdir -p "$folder"
 /usr/bin/python3 -m zipfile -e "$zip" "$folder"
 program=$(find "$folder" -name tavno-automation.exe)
 echo "unzipped: $(du -sh "$folder" | cut -f1) in $(find "$folder" -type f | wc -l) files"
-
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
 mkdir -p "$WINEPREFIX/drive_c/work"
 cd "$WINEPREFIX/drive_c/work"
 DISPLAY=$display wine-stable "$program" >"$work/program.log" 2>&1 &

@@ -81,6 +81,13 @@ class ClientMessage(ctypes.Structure):
 display = x.XOpenDisplay(None)
 if not display:
     sys.exit("x11-window: no X display (DISPLAY is not set or the server is gone)")
+
+# A window that goes while the tree is walked (a program still starting makes and drops some)
+# fails the request about it; Xlib's default answer would end this script.
+ErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+ignore_errors = ErrorHandler(lambda _display, _event: 0)
+x.XSetErrorHandler.argtypes = [ErrorHandler]
+x.XSetErrorHandler(ignore_errors)
 root = x.XDefaultRootWindow(display)
 
 

@@ -14,7 +14,9 @@ plugins=$2
 screenshot=$3
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-export WINEPREFIX=${WINEPREFIX:-$root/build/cross/wine} WINEDEBUG=${WINEDEBUG:--all}
+# A Wine folder of its own: Wine's desktop takes the screen it starts on for good, and the cross
+# check's starts without one (a 1024 x 768 stand-in, to which Qt would fit the window).
+export WINEPREFIX=$root/build/cross/wine-window WINEDEBUG=${WINEDEBUG:--all}
 
 user_folder=$WINEPREFIX/drive_c/users/$(id -un)
 name="작업 폴더 $$"
@@ -28,19 +30,20 @@ done
 [ -n "$display" ] || { echo "no free X display between :90 and :99" >&2; exit 1; }
 xvfb_pid=
 cleanup() {
+    wineserver-stable --kill >/dev/null 2>&1 || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1
+DISPLAY=$display wine-stable wineboot >/dev/null 2>&1
 mkdir -p "$work"
 cp "$root/tests/storage/golden/settings.json" "$work/설정.json"
 cp "$root/tests/importers/fixtures/serials_cp949.txt" "$work/시리얼.txt"
 cp "$root/tests/importers/fixtures/openpyxl_second_active.xlsx" "$work/미터.xlsx"
-
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
 
 report=$work/report.json
 cd "$work"
