@@ -16,8 +16,7 @@ ln -sfn /usr/share/cmake/nlohmann_json "$stage/share/cmake/nlohmann_json"
 
 # Libraries only from the prefix and MinGW's own folder, never the build machine's.
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig:/usr/x86_64-w64-mingw32/lib/pkgconfig PKG_CONFIG_PATH=
-# Release: what is shipped is what is tested, and Qt (a release build) loads only plugins built
-# the same way, the tests' hands inside the program among them.
+# Release, like the Qt it links: what is shipped is what is tested.
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
