@@ -47,7 +47,9 @@ printf '%s\n' "${files[@]}" | xargs -P2 -I{} sh -c '
     else
         set -- -p build/dev "$2"
     fi
-    clang-tidy --quiet "$@" >"$log" 2>&1 && echo 0 >"$log.rc" || echo $? >"$log.rc"
+    # The dev build is made by GCC: a warning option only GCC knows is not a finding.
+    clang-tidy --quiet --extra-arg=-Wno-unknown-warning-option "$@" >"$log" 2>&1 &&
+        echo 0 >"$log.rc" || echo $? >"$log.rc"
 ' check-naming "$logs" {} "$windows_only" "$mingw_cxx"
 
 # A header's findings show once for every file that includes it: keep each once.
