@@ -1,5 +1,4 @@
 #include "storage/owner_only_file.hpp"
-#include "jobs/utf8_path.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +18,8 @@
 #else
 #include <unistd.h>
 #endif
+
+#include "jobs/utf8_path.hpp"
 
 namespace tavno::storage {
 

@@ -25,7 +25,7 @@ using testing::permission_bits;
 using testing::read_bytes;
 using testing::write_bytes;
 
-class WholeFile : public ::testing::Test {
+class WholeFileOnPosix : public ::testing::Test {
   protected:
     std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
     QStringList folder_entries() const {
@@ -38,7 +38,7 @@ class WholeFile : public ::testing::Test {
 
 // A write that runs out of room (here the file-size limit, which binds root as well) must leave
 // the old file as it was and no temporary file behind.
-TEST_F(WholeFile, FailedWriteLeavesTheOldFileWhole) {
+TEST_F(WholeFileOnPosix, FailedWriteLeavesTheOldFileWhole) {
     const std::string target = path("settings.json");
     write_bytes(target, "old");
     const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -61,7 +61,7 @@ TEST_F(WholeFile, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(folder_entries(), QStringList{"settings.json"});
 }
 
-TEST_F(WholeFile, PermissionsOfNewAndReplacedFiles) {
+TEST_F(WholeFileOnPosix, PermissionsOfNewAndReplacedFiles) {
     const mode_t old_umask = umask(022);
     const struct {
         const char* name;
@@ -89,7 +89,7 @@ TEST_F(WholeFile, PermissionsOfNewAndReplacedFiles) {
 // A file made with wider permissions and narrowed afterwards could be opened by another user in
 // between and read once the content arrives. The kernel reports every change of permissions:
 // an owner-only file must be written without one.
-TEST_F(WholeFile, OwnerOnlyFilesAreNeverWiderOnTheWay) {
+TEST_F(WholeFileOnPosix, OwnerOnlyFilesAreNeverWiderOnTheWay) {
     const mode_t old_umask = umask(0);
     write_bytes(path("replaced.json"), "old");
     chmod(path("replaced.json").c_str(), 0644);
@@ -109,7 +109,7 @@ TEST_F(WholeFile, OwnerOnlyFilesAreNeverWiderOnTheWay) {
     EXPECT_EQ(permission_bits(path("replaced.json")), 0600u);
 }
 
-TEST_F(WholeFile, WritesThroughASymbolicLink) {
+TEST_F(WholeFileOnPosix, WritesThroughASymbolicLink) {
     const std::string real = path("real.json");
     const std::string link = path("link.json");
     write_bytes(real, "old");
