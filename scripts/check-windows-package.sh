@@ -8,12 +8,6 @@ zip=$(realpath "$1")
 screenshot=${2:-}
 scripts=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-# The first display number no X server holds.
-display=
-for number in $(seq 80 89); do
-    [ -e /tmp/.X11-unix/X$number ] || [ -e /tmp/.X$number-lock ] || { display=:$number; break; }
-done
-[ -n "$display" ] || { echo "no free X display between :80 and :89" >&2; exit 1; }
 xvfb_pid=
 cleanup() {
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
@@ -24,9 +18,11 @@ trap cleanup EXIT
 export WINEPREFIX=$work/wine WINEDEBUG=err+module
 unset WINEPATH
 
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a display number no server holds and tells it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-sleep 1
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -n 1 "$work/display")
 # On the screen the program will show on: Wine's desktop keeps the screen it starts with.
 DISPLAY=$display wine-stable wineboot --init >/dev/null 2>&1
 folder=$WINEPREFIX/drive_c/tavno

@@ -14,6 +14,7 @@ namespace {
 
 // Windows' Credential Manager answers at once and shows no prompt of its own: a generic
 // credential per login id, named "tavno-automation/<id>", kept for this user on this PC.
+
 // The limit of Windows 7 and later; MinGW's headers still give the older 512.
 constexpr std::size_t kLargestSecret = 5 * 512;
 

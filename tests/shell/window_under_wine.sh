@@ -22,23 +22,20 @@ user_folder=$WINEPREFIX/drive_c/users/$(id -un)
 name="작업 폴더 $$"
 work=$user_folder/$name
 windows_work="C:\\users\\$(id -un)\\$name"
-# The first display number no X server holds.
-display=
-for number in $(seq 90 99); do
-    [ -e /tmp/.X11-unix/X$number ] || [ -e /tmp/.X$number-lock ] || { display=:$number; break; }
-done
-[ -n "$display" ] || { echo "no free X display between :90 and :99" >&2; exit 1; }
+display_file=$(mktemp)
 xvfb_pid=
 cleanup() {
     wineserver-stable --kill >/dev/null 2>&1 || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
+    rm -rf "$work" "$display_file"
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a display number no server holds and tells it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-sleep 1
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+display=:$(head -n 1 "$display_file")
 DISPLAY=$display wine-stable wineboot >/dev/null 2>&1
 mkdir -p "$work"
 cp "$root/tests/storage/golden/settings.json" "$work/설정.json"

@@ -13,6 +13,7 @@
 #include <QDBusObjectPath>
 #include <QTimer>
 
+#include "credential_store_round_trip.hpp"
 #include "test_keyring.hpp"
 
 namespace tavno::storage {
@@ -24,20 +25,7 @@ using KeychainStore = testing::TestKeyring;
 
 TEST_F(KeychainStore, StoresLooksUpReplacesAndRemovesSecrets) {
     KeychainCredentialStore store;
-    EXPECT_EQ(store.lookup("김기사"), std::nullopt);
-
-    store.store("김기사", " 비밀 번호 ");
-    store.store("lee", "other");
-    EXPECT_EQ(store.lookup("김기사"), " 비밀 번호 ");
-
-    store.store("김기사", "새 비밀번호");
-    EXPECT_EQ(store.lookup("김기사"), "새 비밀번호");
-    EXPECT_EQ(store.lookup("lee"), "other");
-
-    store.remove("김기사");
-    EXPECT_EQ(store.lookup("김기사"), std::nullopt);
-    EXPECT_NO_THROW(store.remove("김기사"));
-    EXPECT_EQ(store.lookup("lee"), "other");
+    testing::expect_secrets_kept_per_account(store);
 }
 
 // The window calls the store from a command, inside its running event loop.

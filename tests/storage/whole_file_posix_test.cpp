@@ -13,9 +13,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include "file_helpers.hpp"
+#include "whole_file_fixture.hpp"
 
 namespace tavno::storage {
 namespace {
@@ -23,22 +23,12 @@ namespace {
 using ::testing::HasSubstr;
 using testing::permission_bits;
 using testing::read_bytes;
+using testing::WholeFile;
 using testing::write_bytes;
-
-class WholeFileOnPosix : public ::testing::Test {
-  protected:
-    std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
-    QStringList folder_entries() const {
-        return QDir(folder.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
-
-    QTemporaryDir folder;
-};
 
 // A write that runs out of room (here the file-size limit, which binds root as well) must leave
 // the old file as it was and no temporary file behind.
-TEST_F(WholeFileOnPosix, FailedWriteLeavesTheOldFileWhole) {
+TEST_F(WholeFile, FailedWriteLeavesTheOldFileWhole) {
     const std::string target = path("settings.json");
     write_bytes(target, "old");
     const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -61,7 +51,7 @@ TEST_F(WholeFileOnPosix, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(folder_entries(), QStringList{"settings.json"});
 }
 
-TEST_F(WholeFileOnPosix, PermissionsOfNewAndReplacedFiles) {
+TEST_F(WholeFile, PermissionsOfNewAndReplacedFiles) {
     const mode_t old_umask = umask(022);
     const struct {
         const char* name;
@@ -89,7 +79,7 @@ TEST_F(WholeFileOnPosix, PermissionsOfNewAndReplacedFiles) {
 // A file made with wider permissions and narrowed afterwards could be opened by another user in
 // between and read once the content arrives. The kernel reports every change of permissions:
 // an owner-only file must be written without one.
-TEST_F(WholeFileOnPosix, OwnerOnlyFilesAreNeverWiderOnTheWay) {
+TEST_F(WholeFile, OwnerOnlyFilesAreNeverWiderOnTheWay) {
     const mode_t old_umask = umask(0);
     write_bytes(path("replaced.json"), "old");
     chmod(path("replaced.json").c_str(), 0644);
@@ -109,7 +99,7 @@ TEST_F(WholeFileOnPosix, OwnerOnlyFilesAreNeverWiderOnTheWay) {
     EXPECT_EQ(permission_bits(path("replaced.json")), 0600u);
 }
 
-TEST_F(WholeFileOnPosix, WritesThroughASymbolicLink) {
+TEST_F(WholeFile, WritesThroughASymbolicLink) {
     const std::string real = path("real.json");
     const std::string link = path("link.json");
     write_bytes(real, "old");

@@ -5,27 +5,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include "file_helpers.hpp"
+#include "whole_file_fixture.hpp"
 
 namespace tavno::storage {
 namespace {
 
 using ::testing::HasSubstr;
 using testing::read_bytes;
+using testing::WholeFile;
 using testing::write_bytes;
-
-class WholeFile : public ::testing::Test {
-  protected:
-    std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
-    QStringList folder_entries() const {
-        return QDir(folder.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
-
-    QTemporaryDir folder;
-};
 
 TEST_F(WholeFile, ReplacesTheWholeContentAndLeavesNothingBeside) {
     const std::string target = path("settings.json");

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "credential_store_round_trip.hpp"
 #include "storage/keychain_credential_store.hpp"
 
 namespace tavno::storage {
@@ -14,22 +15,10 @@ using ::testing::HasSubstr;
 
 TEST(CredentialManager, StoresLooksUpReplacesAndRemovesSecretsPerAccount) {
     KeychainCredentialStore store;
+    // The manager keeps what an earlier run of these tests may have left.
     store.remove("김기사");
     store.remove("lee");
-    EXPECT_EQ(store.lookup("김기사"), std::nullopt);
-
-    store.store("김기사", " 비밀 번호 ");
-    store.store("lee", "other");
-    EXPECT_EQ(store.lookup("김기사"), " 비밀 번호 ");
-
-    store.store("김기사", "새 비밀번호");
-    EXPECT_EQ(store.lookup("김기사"), "새 비밀번호");
-    EXPECT_EQ(store.lookup("lee"), "other");
-
-    store.remove("김기사");
-    EXPECT_EQ(store.lookup("김기사"), std::nullopt);
-    EXPECT_NO_THROW(store.remove("김기사"));
-    EXPECT_EQ(store.lookup("lee"), "other");
+    testing::expect_secrets_kept_per_account(store);
     store.remove("lee");
 }
 
