@@ -184,15 +184,15 @@ class RunRecorder {
 class ResultWatch : public tavno::RunObserver {
   public:
     explicit ResultWatch(RunRecorder& recorder) : recorder_(recorder) {}
-    void row_started(int, const std::string&) override {}
-    void row_finished(const tavno::RowOutcome& outcome) override {
-        if (!outcome.ok) {
-            std::fprintf(stderr, "row failed: %s\n", outcome.result.c_str());
+    void row_started(tavno::JobList::RowId) override {}
+    void row_finished(tavno::JobList::RowId, const tavno::RowResult& result) override {
+        if (result.kind != tavno::ResultKind::succeeded) {
+            std::fprintf(stderr, "row failed: %s\n", tavno::result_words(result).c_str());
             failed = true;
         }
         recorder_.result();
     }
-    std::optional<std::filesystem::path> evidence_path(int, const std::string&) override {
+    std::optional<std::filesystem::path> evidence_path(tavno::JobList::RowId) override {
         return std::nullopt;
     }
 
@@ -233,7 +233,7 @@ int run(int rows_per_kind) {
 
     tavno::RunControl control;
     ResultWatch results(recorder);
-    automation.process_jobs(config, jobs, control, results);
+    automation.process_jobs(config, tavno::bench::run_rows(jobs), control, results);
     const double scrolled_to = automation.open_page()->evaluate("window.scrollY").get<double>();
     automation.close();
     const auto rows = recorder.rows(kinds);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
+#include "jobs/value_rules.hpp"
 
 namespace tavno::bench {
 
@@ -23,6 +24,15 @@ void log_in_and_save_session(TavnoAutomation& automation, const ConfigRecord& se
     page->locator("button[type=submit]").click();
     page->locator("a:has-text(\"My Call List\")").first().click();
     automation.save_session_state();
+}
+
+std::vector<RunRow> run_rows(const std::vector<JobRecord>& jobs) {
+    std::vector<RunRow> rows;
+    for (const JobRecord& row : jobs) {
+        const JobRecord job = normalize_job(row);
+        rows.push_back({rows.size() + 1, trimmed(value_text(job["serial_no"])), job});
+    }
+    return rows;
 }
 
 }  // namespace tavno::bench

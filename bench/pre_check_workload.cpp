@@ -26,14 +26,14 @@ using Clock = std::chrono::steady_clock;
 
 class Quiet : public tavno::RunObserver {
   public:
-    void row_started(int, const std::string&) override {}
-    void row_finished(const tavno::RowOutcome& outcome) override {
-        if (!outcome.ok) {
-            std::fprintf(stderr, "row not passed: %s\n", outcome.result.c_str());
+    void row_started(tavno::JobList::RowId) override {}
+    void row_finished(tavno::JobList::RowId, const tavno::RowResult& result) override {
+        if (result.kind != tavno::ResultKind::pre_check_passed) {
+            std::fprintf(stderr, "row not passed: %s\n", tavno::result_words(result).c_str());
             failed = true;
         }
     }
-    std::optional<std::filesystem::path> evidence_path(int, const std::string&) override {
+    std::optional<std::filesystem::path> evidence_path(tavno::JobList::RowId) override {
         return std::nullopt;
     }
     bool failed = false;
@@ -81,7 +81,7 @@ int run(int row_count) {
     const auto same_serial = tavno::rows_with_same_serial(jobs);
     std::vector<tavno::RowToCheck> rows;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        tavno::RowToCheck row{jobs[i]["serial_no"].get<std::string>(),
+        tavno::RowToCheck row{i + 1, jobs[i]["serial_no"].get<std::string>(),
                               tavno::row_problems(jobs[i])};
         if (!same_serial[i].empty()) row.problems.push_back("same serial");
         rows.push_back(std::move(row));
@@ -92,7 +92,7 @@ int run(int row_count) {
 
     Quiet ran;
     const auto run_started = Clock::now();
-    automation.process_jobs(config, jobs, control, ran);
+    automation.process_jobs(config, tavno::bench::run_rows(jobs), control, ran);
     const double run_s = seconds_since(run_started);
     automation.close();
     if (checked.failed || ran.failed) return 1;

@@ -159,7 +159,8 @@ int measure_table() {
     window.root.repaint();
     figures["refresh_ms"] = ms_of(timer);
 
-    for (int i = 0; i < kRows; ++i) app.enqueue_job_result(i, true, "성공");
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kRows); ++i)
+        tavno::AppSeams(app).put_result(i, tavno::RowResult::succeeded());
     timer.restart();
     tavno::AppSeams(app).pump_now();
     window.root.repaint();
@@ -167,15 +168,20 @@ int measure_table() {
 
     window.press(QStringLiteral("설정 불러오기"));
     std::atomic<bool> reported{false};
+    // Read here, on the window's thread, as a run takes its rows.
+    std::vector<tavno::AppSeams::RunTarget> targets;
+    for (std::size_t row = 0; row < static_cast<std::size_t>(kRunRows); ++row)
+        targets.push_back(tavno::AppSeams(app).run_target(row));
     StallMeter meter;
-    tavno::AppSeams(app).run_async([&app, &reported] {
+    tavno::AppSeams(app).run_async([&app, &reported, &targets] {
         const auto start = std::chrono::steady_clock::now();
         for (int row = 0; row < kRunRows; ++row) {
             std::this_thread::sleep_until(start + row * kRowPeriod);
             char line[96];
             std::snprintf(line, sizeof line, "[%d] 입력: input[name=\"c_meter\"] = 1234", row + 1);
             for (int n = 0; n < kLogLinesPerRow; ++n) app.enqueue_log(line);
-            app.enqueue_job_result(row, true, "성공");
+            tavno::AppSeams(app).put_result(targets[static_cast<std::size_t>(row)],
+                                            tavno::RowResult::succeeded());
         }
         reported = true;
     });

@@ -98,7 +98,7 @@ void append_csv_line(std::string& out, const std::vector<std::string>& fields) {
     out += "\r\n";
 }
 
-std::string csv_content(const std::vector<JobRecord>& jobs, const LastRunTimes& times) {
+std::string csv_content(const JobList& jobs, const LastRunTimes& times) {
     // Without the byte-order mark Excel reads the file in the system's code page and the Korean
     // comes out garbled.
     std::string out = "\xEF\xBB\xBF";
@@ -113,8 +113,8 @@ std::string csv_content(const std::vector<JobRecord>& jobs, const LastRunTimes& 
     return out;
 }
 
-void write_csv(const std::filesystem::path& temporary, const std::string& path,
-               const std::vector<JobRecord>& jobs, const LastRunTimes& times) {
+void write_csv(const std::filesystem::path& temporary, const std::string& path, const JobList& jobs,
+               const LastRunTimes& times) {
     const std::string content = csv_content(jobs, times);
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     file.write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -142,7 +142,8 @@ class Workbook {
         heading_ = workbook_add_format(workbook_);
         format_set_bold(heading_);
         fills_ = {nullptr, fill_format(workbook_, kSuccessFill),
-                  fill_format(workbook_, kFailureFill), fill_format(workbook_, kToCheckFill)};
+                  fill_format(workbook_, kFailureFill), fill_format(workbook_, kToCheckFill),
+                  nullptr};
     }
     ~Workbook() {
         // A workbook given up half-way is still closed: that releases it, and the caller
@@ -152,7 +153,7 @@ class Workbook {
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
 
-    void write(const std::vector<JobRecord>& jobs, const LastRunTimes& times) {
+    void write(const JobList& jobs, const LastRunTimes& times) {
         text(0, 0, results_summary_line(jobs, times), nullptr);
         const std::vector<std::string_view> names = headings();
         for (std::size_t column = 0; column < names.size(); ++column)
@@ -164,9 +165,8 @@ class Workbook {
             const std::vector<std::string> texts = row_texts(jobs[index]);
             for (std::size_t column = 0; column + 1 < texts.size(); ++column)
                 text(row, static_cast<lxw_col_t>(column + 1), texts[column], nullptr);
-            const std::string& result = texts.back();
-            text(row, static_cast<lxw_col_t>(texts.size()), result,
-                 fills_[static_cast<std::size_t>(result_outcome(result))]);
+            text(row, static_cast<lxw_col_t>(texts.size()), texts.back(),
+                 fills_[static_cast<std::size_t>(result_outcome(jobs.result(index)))]);
         }
     }
 
@@ -203,12 +203,12 @@ class Workbook {
     std::string path_;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* heading_ = nullptr;
-    // By ResultOutcome; none has no fill.
-    std::array<lxw_format*, 4> fills_{};
+    // By ResultOutcome; none and a pre-check's problem have no fill.
+    std::array<lxw_format*, 5> fills_{};
 };
 
 void write_xlsx(const std::filesystem::path& temporary, const std::string& path,
-                const std::vector<JobRecord>& jobs, const LastRunTimes& times) {
+                const JobList& jobs, const LastRunTimes& times) {
     try {
         Workbook workbook(temporary, path);
         workbook.write(jobs, times);
@@ -232,10 +232,10 @@ ExportFormat export_format_for(std::string_view path) {
     return is_csv ? ExportFormat::csv : ExportFormat::xlsx;
 }
 
-std::string results_summary_line(const std::vector<JobRecord>& jobs, const LastRunTimes& times) {
-    std::array<int, 4> counts{};
-    for (const JobRecord& job : jobs)
-        ++counts[static_cast<std::size_t>(result_outcome(member_text(job, kResultKey)))];
+std::string results_summary_line(const JobList& jobs, const LastRunTimes& times) {
+    std::array<int, 5> counts{};
+    for (const RowResult& result : jobs.results())
+        ++counts[static_cast<std::size_t>(result_outcome(result))];
     const std::string run =
         times.started.empty()
             ? "기록 없음"
@@ -247,8 +247,8 @@ std::string results_summary_line(const std::vector<JobRecord>& jobs, const LastR
            std::to_string(counts[static_cast<std::size_t>(ResultOutcome::to_check)]) + "건";
 }
 
-void write_results(const std::string& path, const std::vector<JobRecord>& jobs,
-                   const LastRunTimes& times, ExportFormat format) {
+void write_results(const std::string& path, const JobList& jobs, const LastRunTimes& times,
+                   ExportFormat format) {
     const std::filesystem::path temporary = temporary_beside(path);
     if (format == ExportFormat::csv)
         write_csv(temporary, path, jobs, times);

@@ -5,10 +5,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "jobs/job_record.hpp"
-#include "jobs/row_result.hpp"
+#include "jobs/job_list.hpp"
 
 namespace tavno {
 
@@ -24,14 +22,14 @@ enum class ExportFormat { xlsx, csv };
 ExportFormat export_format_for(std::string_view path);
 
 // "마지막 실행: <start> ~ <end> / 성공 N건, 실패 N건, 확인 필요 N건", counted from the table.
-std::string results_summary_line(const std::vector<JobRecord>& jobs, const LastRunTimes& times);
+std::string results_summary_line(const JobList& jobs, const LastRunTimes& times);
 
 // Writes the export whole to a temporary file beside `path` and renames it over `path`, so a
 // failed write leaves no half file and an existing one as it was. Every cell is text except
 // the row numbers; no cell is ever a formula. Throws Refusal ("결과 내보내기 실패") with the
 // path and the reason.
-void write_results(const std::string& path, const std::vector<JobRecord>& jobs,
-                   const LastRunTimes& times, ExportFormat format);
+void write_results(const std::string& path, const JobList& jobs, const LastRunTimes& times,
+                   ExportFormat format);
 std::string results_export_log_line(const std::string& path);
 
 }  // namespace tavno

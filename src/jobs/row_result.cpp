@@ -1,22 +1,232 @@
 #include "jobs/row_result.hpp"
 
+#include <utility>
+
 #include "jobs/value_rules.hpp"
 
 namespace tavno {
 
-std::string_view run_result(std::string_view result) {
-    while (const std::size_t n = white_space_prefix_size(result)) result.remove_prefix(n);
-    if (result.starts_with(kPreCheckPrefix)) return {};
+namespace {
+
+constexpr std::string_view kSucceeded = "성공";
+constexpr std::string_view kFailed = "실패";
+constexpr std::string_view kToCheck = "확인 필요";
+constexpr std::string_view kPreCheck = "점검";
+constexpr std::string_view kPassed = "통과";
+constexpr std::string_view kSeparator = ": ";
+constexpr std::string_view kStillListed = "완료 후에도 목록에 남아 있음";
+constexpr std::string_view kCompletionPressed = "완료 버튼을 누른 뒤 ";
+constexpr std::string_view kRunInterrupted = "지난 실행이 이 행에서 중단됨";
+constexpr std::string_view kInterruptedAside = " · ";
+
+constexpr std::pair<ResultKind, std::string_view> kKindNames[] = {
+    {ResultKind::none, "none"},
+    {ResultKind::succeeded, "succeeded"},
+    {ResultKind::succeeded_to_check, "succeeded_to_check"},
+    {ResultKind::failed, "failed"},
+    {ResultKind::to_check, "to_check"},
+    {ResultKind::pre_check_passed, "pre_check_passed"},
+    {ResultKind::pre_check_problem, "pre_check_problem"},
+    {ResultKind::other, "other"},
+};
+
+constexpr std::pair<CheckCause, std::string_view> kCauseNames[] = {
+    {CheckCause::none, "none"},
+    {CheckCause::still_listed, "still_listed"},
+    {CheckCause::completion_pressed, "completion_pressed"},
+    {CheckCause::run_interrupted, "run_interrupted"},
+};
+
+template <typename Value, std::size_t N>
+std::string_view name_of(const std::pair<Value, std::string_view> (&names)[N], Value value) {
+    for (const auto& [named, name] : names)
+        if (named == value) return name;
+    return {};
+}
+
+template <typename Value, std::size_t N>
+std::optional<Value> value_named(const std::pair<Value, std::string_view> (&names)[N],
+                                 std::string_view name) {
+    for (const auto& [value, named] : names)
+        if (named == name) return value;
+    return std::nullopt;
+}
+
+std::string joined(std::string_view head, std::string_view tail) {
+    return std::string(head).append(tail);
+}
+
+std::string to_check_words(const RowResult& result) {
+    const std::string head = joined(kToCheck, kSeparator);
+    switch (result.cause) {
+        case CheckCause::still_listed:
+            return joined(head, kStillListed);
+        case CheckCause::completion_pressed:
+            return head + std::string(kCompletionPressed) + result.reason;
+        case CheckCause::run_interrupted:
+            return joined(head, kRunInterrupted) +
+                   (result.reason.empty() ? "" : joined(kInterruptedAside, result.reason));
+        case CheckCause::none:
+            break;
+    }
+    return head + result.reason;
+}
+
+std::string succeeded_words(const std::vector<std::string>& unfinished) {
+    if (unfinished.empty()) return std::string(kSucceeded);
+    std::string words =
+        joined(kSucceeded, " (") + joined(kToCheck, kSeparator) + unfinished.front();
+    if (unfinished.size() > 1) words += " 외 " + std::to_string(unfinished.size() - 1) + "건";
+    return words + ")";
+}
+
+// What follows `head` and the separator, or whatever follows `head` when the separator is
+// missing; trimmed.
+std::string rest_after(std::string_view text, std::string_view head) {
+    text.remove_prefix(head.size());
+    if (text.starts_with(kSeparator)) text.remove_prefix(kSeparator.size());
+    return trimmed(text);
+}
+
+RowResult read_to_check(std::string_view text) {
+    const std::string rest = rest_after(text, kToCheck);
+    const std::string_view said = rest;
+    if (said == kStillListed) return RowResult::to_check(CheckCause::still_listed);
+    if (said.starts_with(kCompletionPressed))
+        return RowResult::to_check(CheckCause::completion_pressed,
+                                   std::string(said.substr(kCompletionPressed.size())));
+    if (said.starts_with(kRunInterrupted)) {
+        std::string_view aside = said.substr(kRunInterrupted.size());
+        if (aside.starts_with(kInterruptedAside)) aside.remove_prefix(kInterruptedAside.size());
+        return RowResult::to_check(CheckCause::run_interrupted, trimmed(aside));
+    }
+    return RowResult::to_check(CheckCause::none, rest);
+}
+
+RowResult read_succeeded(std::string_view text) {
+    const std::size_t check = text.find(kToCheck);
+    if (check == std::string_view::npos) return RowResult::succeeded();
+    // "성공 (확인 필요: <steps>)": the steps as one, the way the table showed them.
+    std::string steps = rest_after(text.substr(check), kToCheck);
+    if (steps.ends_with(')')) steps.pop_back();
+    return RowResult::succeeded({trimmed(steps)});
+}
+
+}  // namespace
+
+RowResult RowResult::succeeded(std::vector<std::string> unfinished) {
+    RowResult result;
+    result.kind = unfinished.empty() ? ResultKind::succeeded : ResultKind::succeeded_to_check;
+    result.unfinished = std::move(unfinished);
     return result;
 }
 
-ResultOutcome result_outcome(std::string_view result) {
-    result = run_result(result);
-    if (result.starts_with("실패")) return ResultOutcome::failure;
-    if (result.starts_with("확인 필요")) return ResultOutcome::to_check;
-    if (!result.starts_with("성공")) return ResultOutcome::none;
-    return result.find("확인 필요") != std::string_view::npos ? ResultOutcome::to_check
-                                                              : ResultOutcome::success;
+RowResult RowResult::failed(std::string reason) {
+    RowResult result;
+    result.kind = ResultKind::failed;
+    result.reason = std::move(reason);
+    return result;
+}
+
+RowResult RowResult::to_check(CheckCause cause, std::string reason) {
+    RowResult result;
+    result.kind = ResultKind::to_check;
+    result.cause = cause;
+    result.reason = std::move(reason);
+    return result;
+}
+
+RowResult RowResult::pre_check(std::vector<std::string> problems) {
+    RowResult result;
+    result.kind = problems.empty() ? ResultKind::pre_check_passed : ResultKind::pre_check_problem;
+    if (!problems.empty()) result.reason = std::move(problems.front());
+    return result;
+}
+
+std::string result_words(const RowResult& result) {
+    switch (result.kind) {
+        case ResultKind::none:
+            return {};
+        case ResultKind::succeeded:
+        case ResultKind::succeeded_to_check:
+            return succeeded_words(result.unfinished);
+        case ResultKind::failed:
+            return result.reason.empty() ? std::string(kFailed)
+                                         : joined(kFailed, kSeparator) + result.reason;
+        case ResultKind::to_check:
+            return to_check_words(result);
+        case ResultKind::pre_check_passed:
+            return joined(kPreCheck, kSeparator) + std::string(kPassed);
+        case ResultKind::pre_check_problem:
+            return joined(kPreCheck, kSeparator) + result.reason;
+        case ResultKind::other:
+            break;
+    }
+    return result.reason;
+}
+
+RowResult read_stored_result(std::string_view stored) {
+    const std::string text = trimmed(stored);
+    const std::string_view said = text;
+    if (said.empty()) return {};
+    if (said.starts_with(kPreCheck)) {
+        const std::string rest = rest_after(said, kPreCheck);
+        return RowResult::pre_check(rest == kPassed ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{rest});
+    }
+    if (said.starts_with(kFailed)) return RowResult::failed(rest_after(said, kFailed));
+    if (said.starts_with(kToCheck)) return read_to_check(said);
+    if (said.starts_with(kSucceeded)) return read_succeeded(said);
+    RowResult other;
+    other.kind = ResultKind::other;
+    other.reason = text;
+    return other;
+}
+
+std::string_view kind_name(ResultKind kind) { return name_of(kKindNames, kind); }
+
+std::optional<ResultKind> kind_named(std::string_view name) {
+    return value_named(kKindNames, name);
+}
+
+std::string_view cause_name(CheckCause cause) { return name_of(kCauseNames, cause); }
+
+std::optional<CheckCause> cause_named(std::string_view name) {
+    return value_named(kCauseNames, name);
+}
+
+ResultOutcome result_outcome(const RowResult& result) {
+    switch (result.kind) {
+        case ResultKind::succeeded:
+            return ResultOutcome::success;
+        case ResultKind::failed:
+            return ResultOutcome::failure;
+        case ResultKind::succeeded_to_check:
+        case ResultKind::to_check:
+            return ResultOutcome::to_check;
+        case ResultKind::pre_check_problem:
+            return ResultOutcome::pre_check_problem;
+        case ResultKind::none:
+        case ResultKind::pre_check_passed:
+        case ResultKind::other:
+            break;
+    }
+    return ResultOutcome::none;
+}
+
+bool is_run_result(const RowResult& result) {
+    return result.kind != ResultKind::none && result.kind != ResultKind::pre_check_passed &&
+           result.kind != ResultKind::pre_check_problem;
+}
+
+bool runs_again(const RowResult& result) {
+    return result.kind == ResultKind::failed ||
+           (result.kind == ResultKind::to_check && result.cause != CheckCause::still_listed);
+}
+
+bool may_be_completed(const RowResult& result) {
+    return result.kind == ResultKind::to_check && (result.cause == CheckCause::completion_pressed ||
+                                                   result.cause == CheckCause::run_interrupted);
 }
 
 }  // namespace tavno

@@ -1,21 +1,92 @@
 #pragma once
-// What a row's result text says, read the same way by the commands that pick rows to run again,
-// by the counts at a run's end and by the exported results.
+// A row's result as a value: what the portal made of the row, made where it happens and read by
+// its kind everywhere else — which rows a command takes again, the counts at a run's end, the
+// colours, the export. The words the table, the log and the export show are written by
+// result_words alone; read_stored_result is the one way back from words, for what was stored
+// before (a settings file's result_msg, an older run journal).
 
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavno {
 
-// Every result of the pre-check starts so; it tells what a run may meet, not what one did.
-inline constexpr std::string_view kPreCheckPrefix = "점검";
+enum class ResultKind : unsigned char {
+    none,
+    // The portal took the row through its completion.
+    succeeded,
+    // Completed, with something for the technician to look at: steps the portal did not take, or
+    // a completion the run could not look up afterwards. Never taken again.
+    succeeded_to_check,
+    // Nothing was completed: safe to run again.
+    failed,
+    // The completion may have gone through: never run again without the technician looking at
+    // the portal first.
+    to_check,
+    pre_check_passed,
+    pre_check_problem,
+    // A stored text that is none of the above, kept as it was written.
+    other,
+};
 
-// The result a run left, as written without the white space it starts with; empty for none and
-// for a pre-check's.
-std::string_view run_result(std::string_view result);
+// Why a row is to check.
+enum class CheckCause : unsigned char {
+    none,
+    // The portal answered the completion, yet the call was still on the list afterwards.
+    still_listed,
+    // The completion button was pressed, and then the row was cut or lost its answer.
+    completion_pressed,
+    // A run ended without a word (a crash, a power cut) while it had this row in hand.
+    run_interrupted,
+};
 
-// A success that asks for a check ("성공 (확인 필요: …)") is one to check: its call was completed,
-// but someone must look.
-enum class ResultOutcome { none, success, failure, to_check };
-ResultOutcome result_outcome(std::string_view result);
+struct RowResult {
+    ResultKind kind = ResultKind::none;
+    CheckCause cause = CheckCause::none;
+    // A failure's text, a pre-check's first problem, what followed a to-check cause, or an other
+    // result's whole text.
+    std::string reason;
+    // The steps a completed row left for the technician, in order.
+    std::vector<std::string> unfinished;
+    // The page as it stood when the row failed or needed checking (PNG; the HTML beside it).
+    std::optional<std::filesystem::path> evidence;
+    // How long the row took; none for a result not made by a run.
+    double seconds = 0;
+
+    static RowResult succeeded(std::vector<std::string> unfinished = {});
+    static RowResult failed(std::string reason);
+    static RowResult to_check(CheckCause cause, std::string reason = {});
+    static RowResult pre_check(std::vector<std::string> problems);
+
+    bool operator==(const RowResult&) const = default;
+};
+
+// The words of a result, as the 결과 column, the log and the export show them: "성공",
+// "성공 (확인 필요: …)", "실패: …", "확인 필요: …", "점검: …"; empty for none.
+std::string result_words(const RowResult& result);
+
+// A stored text read back into a result; white space around it ignored. Texts this program never
+// wrote are kept as an other result with the text as its reason.
+RowResult read_stored_result(std::string_view text);
+
+// The names a result's kind and cause are stored under in a run's journal; none for a name this
+// program does not know.
+std::string_view kind_name(ResultKind kind);
+std::optional<ResultKind> kind_named(std::string_view name);
+std::string_view cause_name(CheckCause cause);
+std::optional<CheckCause> cause_named(std::string_view name);
+
+// What a result counts as at a run's end, in the export and in the table's colours.
+enum class ResultOutcome { none, success, failure, to_check, pre_check_problem };
+ResultOutcome result_outcome(const RowResult& result);
+
+// A run's result, as opposed to none, a pre-check's or an unreadable text.
+bool is_run_result(const RowResult& result);
+// "실패 행 다시 실행" takes it: failed, or to check for any cause but a call the portal answered.
+bool runs_again(const RowResult& result);
+// The call may have been completed by the run that left this result.
+bool may_be_completed(const RowResult& result);
 
 }  // namespace tavno

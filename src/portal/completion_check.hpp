@@ -1,7 +1,8 @@
 #pragma once
 // When a run ends: a completion dialog says the portal answered, not that the call was closed.
 // The list is loaded once and every completed row whose call still offers "Start Work" is turned
-// into a row to check by hand; the list trusted only where it visibly loaded.
+// into a row to check by hand; the list trusted only where it visibly loaded. A row's result from
+// here replaces the one it had; the page now shows the whole list, not the row, so none is kept.
 
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@ namespace tavno {
 
 // A row whose completion the portal acknowledged, to be looked for on the list at the end.
 struct CompletedRow {
-    int row_index;
+    JobList::RowId id;
+    // "[n] ", as the row's own log lines begin.
+    std::string log_prefix;
     std::string serial;
     // Its result already says what to check.
     bool flagged;

@@ -12,8 +12,10 @@
 #include "portal/completion.hpp"
 #include "portal/page_evidence.hpp"
 #include "portal/record_members.hpp"
-#include "portal/row_results.hpp"
+#include "portal/run_end_of.hpp"
 #include "portal/run_interruptions.hpp"
+#include "portal/save_report.hpp"
+#include "portal/signature.hpp"
 #include "portal/work_form.hpp"
 
 namespace tavno {
@@ -38,25 +40,16 @@ std::string end_reason(RunEnd end) {
 
 std::string seconds_text(std::chrono::seconds seconds) { return std::to_string(seconds.count()); }
 
-// The portal took the row, but not everything the row asked for: the first step to look at, and
-// how many more the log names.
-std::string success_result(const std::vector<std::string>& unfinished) {
-    if (unfinished.empty()) return "성공";
-    std::string result = "성공 (확인 필요: " + unfinished.front();
-    if (unfinished.size() > 1) result += " 외 " + std::to_string(unfinished.size() - 1) + "건";
-    return result + ")";
-}
-
 }  // namespace
 
 RunEnd JobRun::take_rows(const StepContext& ctx, const ConfigRecord& config,
-                         const std::vector<JobRecord>& jobs) {
+                         const std::vector<RunRow>& rows) {
     config_ = &config;
     call_list_url_ = text_member_or_default(config, "call_list_url");
     size_t rows_left = 0;
     std::optional<RunEnd> early;
     try {
-        early = walk_rows(ctx, jobs, rows_left);
+        early = walk_rows(ctx, rows, rows_left);
     } catch (const std::exception&) {
         // A record that cannot be kept ends the run with its error; the rows it completed are
         // still looked up, since the browser can still show the list.
@@ -69,16 +62,16 @@ RunEnd JobRun::take_rows(const StepContext& ctx, const ConfigRecord& config,
     return end;
 }
 
-std::optional<RunEnd> JobRun::walk_rows(const StepContext& ctx, const std::vector<JobRecord>& jobs,
+std::optional<RunEnd> JobRun::walk_rows(const StepContext& ctx, const std::vector<RunRow>& rows,
                                         size_t& rows_left) {
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        rows_left = jobs.size() - i;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows_left = rows.size() - i;
         if (ctx.abort_requested()) return RunEnd::aborted;
         if (control_.stop_requested()) return RunEnd::stopped;
         // Gone between rows: no row is failed for it, and the rest keep no result.
         if (ctx.browser_lost()) return RunEnd::browser_closed;
-        rows_left = jobs.size() - i - 1;
-        if (const auto end = run_row(ctx, static_cast<int>(i), jobs[i])) return end;
+        rows_left = rows.size() - i - 1;
+        if (const auto end = run_row(ctx, static_cast<int>(i + 1), rows[i])) return end;
     }
     rows_left = 0;
     return std::nullopt;
@@ -108,57 +101,45 @@ RunEnd JobRun::end_early(RunEnd end, size_t rows_left) const {
     return end;
 }
 
-std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int row_index,
-                                      const JobRecord& row_in) {
-    const auto started = std::chrono::steady_clock::now();
-    const std::string idx = "[" + std::to_string(row_index + 1) + "] ";
-    const JobRecord job = normalize_job(row_in);
-    const std::string serial = trimmed(value_text(job["serial_no"]));
+std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int number, const RunRow& taken) {
+    Row row{
+        taken, "[" + std::to_string(number) + "] ", std::chrono::steady_clock::now(), {}, false};
     // Outside the row's own failure handling: an observer that cannot keep the record ends the
     // run rather than fail a row the portal may have taken.
-    observer_.row_started(row_index, serial);
-    Row row{row_index, idx, started, {row_index, false, serial, {}, {}, 0, std::nullopt}};
-    if (serial.empty()) {
-        log_(idx + "시리얼번호 없음 - 건너뜀");
-        finish(row, false, "실패: 시리얼 없음");
+    observer_.row_started(taken.id);
+    if (taken.serial.empty()) {
+        log_(row.log_prefix + "시리얼번호 없음 - 건너뜀");
+        finish(row, RowResult::failed("시리얼 없음"));
         return std::nullopt;
     }
     std::vector<std::string> unfinished;
     try {
-        unfinished = row_attempts(ctx, job, row);
-    } catch (const SessionExpired& e) {
-        fail(ctx, row, e.what(), true);
-        return RunEnd::session_expired;
+        unfinished = row_attempts(ctx, row);
     } catch (const std::exception& e) {
-        // Whatever failed once the window asked to end the run (a browser it ended, most
-        // likely), the row ended because the user stopped it.
-        if (ctx.abort_requested()) {
+        const std::optional<RunEnd> end = run_end_of(ctx, e);
+        if (end == RunEnd::aborted)
             cut(ctx, row, RunAborted().what());
-            return RunEnd::aborted;
-        }
-        // Whatever a step said then (a card not found, most likely), the page had gone with the
-        // browser: the row names that, and no later row tries.
-        if (ctx.browser_lost()) {
+        else if (end == RunEnd::browser_closed)
+            // Whatever a step said then (a card not found, most likely), the page had gone with
+            // the browser: the row names that, and no later row tries.
             cut(ctx, row, kBrowserClosedRow);
-            return RunEnd::browser_closed;
-        }
-        fail(ctx, row, e.what(), true);
-        return std::nullopt;
+        else
+            fail(ctx, row, e.what(), true);
+        return end;
     }
     succeed(row, unfinished);
     return std::nullopt;
 }
 
-std::vector<std::string> JobRun::row_attempts(const StepContext& ctx, const JobRecord& job,
-                                              Row& row) {
+std::vector<std::string> JobRun::row_attempts(const StepContext& ctx, Row& row) {
     constexpr size_t retries = std::size(kRetryDelays);
     for (size_t retry = 0;; ++retry) {
         try {
-            return row_steps(ctx, job, row);
+            return row_steps(ctx, row);
         } catch (const PortalUnavailable& e) {
             // Thrown only before the row's first save, so the portal holds nothing of it yet.
             if (retry == retries) throw;
-            log_(row.idx + e.what() + ": " + seconds_text(kRetryDelays[retry]) +
+            log_(row.log_prefix + e.what() + ": " + seconds_text(kRetryDelays[retry]) +
                  "초 후 다시 시도 (" + std::to_string(retry + 1) + "/" + std::to_string(retries) +
                  ")");
             if (!wait_before_retry(ctx, kRetryDelays[retry])) throw;
@@ -177,61 +158,72 @@ bool JobRun::wait_before_retry(const StepContext& ctx, std::chrono::seconds dela
     return true;
 }
 
-std::vector<std::string> JobRun::row_steps(const StepContext& ctx, const JobRecord& job, Row& row) {
-    const std::string& serial = row.outcome.serial;
-    log_(row.idx + "작업 시작: " + serial);
+std::vector<std::string> JobRun::row_steps(const StepContext& ctx, Row& row) {
+    const std::string& serial = row.taken.serial;
+    log_(row.log_prefix + "작업 시작: " + serial);
     start_from_call_list(ctx, call_list_url_);
     open_job_by_serial(ctx, serial);
     ctx.step_boundary();
-    std::vector<std::string> unfinished = fill_work_form(ctx, job);
+    std::vector<std::string> unfinished = fill_work_form(ctx, row.taken.job);
+    // A row without a confirmer goes to the completion unsigned and unsaved.
+    if (const std::string confirmer =
+            trimmed(value_text(member_or_null(row.taken.job, "confirmer")));
+        !confirmer.empty()) {
+        enter_signature_text(ctx, confirmer);
+        // Never between a save's click and its dialog: a boundary only before each save.
+        for (int round = 1; round <= kReportSaves; ++round) {
+            ctx.step_boundary();
+            save_report(ctx, round);
+        }
+        log_("고객서명 확인자 입력/저장(" + std::to_string(kReportSaves) + "회): " + confirmer);
+    }
     // Kept now, while the page still shows the form with what did not take; after the
     // completion the portal is back on the list.
-    if (!unfinished.empty())
-        row.outcome.evidence = keep_page_evidence(ctx, observer_, row.index, serial, row.idx);
+    if (!unfinished.empty()) keep_evidence(ctx, row);
     ctx.step_boundary();
     row.completion_pressed = true;
     click_complete_button_and_confirm(ctx);
-    log_(row.idx + "완료 버튼 클릭/알림 확인 완료");
+    log_(row.log_prefix + "완료 버튼 클릭/알림 확인 완료");
     return unfinished;
 }
 
-void JobRun::finish(Row& row, bool ok, const std::string& result) {
-    row.outcome.ok = ok;
-    row.outcome.result = result;
-    row.outcome.seconds =
+void JobRun::keep_evidence(const StepContext& ctx, Row& row) {
+    row.evidence = keep_page_evidence(ctx, observer_, row.taken.id, row.log_prefix);
+}
+
+void JobRun::finish(Row& row, RowResult result) {
+    result.evidence = row.evidence;
+    result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - row.started).count();
-    observer_.row_finished(row.outcome);
+    observer_.row_finished(row.taken.id, result);
 }
 
 // The page is kept only where it shows this row's trouble: not for a row without a serial, nor
 // once the user asked the run to end at once.
 void JobRun::fail(const StepContext& ctx, Row& row, const std::string& reason, bool keep_page) {
-    std::string line = row.idx + "실패: " + reason;
-    if (keep_page)
-        row.outcome.evidence =
-            keep_page_evidence(ctx, observer_, row.index, row.outcome.serial, row.idx);
-    if (row.outcome.evidence)
-        line += " (화면: " + utf8_text(row.outcome.evidence->filename()) + ")";
+    RowResult result = RowResult::failed(reason);
+    if (keep_page) keep_evidence(ctx, row);
+    std::string line = row.log_prefix + result_words(result);
+    if (row.evidence) line += " (화면: " + utf8_text(row.evidence->filename()) + ")";
     log_(line);
-    finish(row, false, "실패: " + reason);
+    finish(row, std::move(result));
 }
 
 void JobRun::cut(const StepContext& ctx, Row& row, const std::string& reason) {
     if (!row.completion_pressed) return fail(ctx, row, reason, false);
-    log_(row.idx + kCompletionPressedResult + " (" + reason + ")");
-    finish(row, false, kCompletionPressedResult);
+    RowResult result = RowResult::to_check(CheckCause::completion_pressed, "중단됨");
+    log_(row.log_prefix + result_words(result) + " (" + reason + ")");
+    finish(row, std::move(result));
 }
 
 void JobRun::succeed(Row& row, const std::vector<std::string>& unfinished) {
     for (size_t i = 0; i < unfinished.size(); ++i) {
-        std::string line = row.idx + "확인 필요: " + unfinished[i];
-        if (i == 0 && row.outcome.evidence)
-            line += " (화면: " + utf8_text(row.outcome.evidence->filename()) + ")";
+        std::string line = row.log_prefix + "확인 필요: " + unfinished[i];
+        if (i == 0 && row.evidence) line += " (화면: " + utf8_text(row.evidence->filename()) + ")";
         log_(line);
     }
-    completed_.push_back({row.index, row.outcome.serial, !unfinished.empty()});
-    row.outcome.warnings = unfinished;
-    finish(row, true, success_result(unfinished));
+    completed_.push_back({row.taken.id, row.log_prefix, row.taken.serial, !unfinished.empty()});
+    finish(row, RowResult::succeeded(unfinished));
 }
 
 }  // namespace tavno

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "jobs/config_record.hpp"
-#include "jobs/job_record.hpp"
+#include "jobs/row_result.hpp"
 #include "portal/completion_check.hpp"
 #include "portal/run_control.hpp"
 #include "portal/run_observer.hpp"
+#include "portal/run_row.hpp"
 #include "portal/step_context.hpp"
 
 namespace tavno {
@@ -25,7 +26,7 @@ class JobRun {
         : log_(log), control_(control), observer_(observer) {}
 
     RunEnd take_rows(const StepContext& ctx, const ConfigRecord& config,
-                     const std::vector<JobRecord>& jobs);
+                     const std::vector<RunRow>& rows);
     // Waits before a row that found no portal is tried again; the last one past, the row fails.
     static constexpr std::chrono::seconds kRetryDelays[] = {std::chrono::seconds(10),
                                                             std::chrono::seconds(30)};
@@ -33,31 +34,35 @@ class JobRun {
     RunEnd end_early(RunEnd end, size_t rows_left) const;
 
   private:
+    // A row in hand: what the run took, and what its steps have come to so far.
     struct Row {
-        int index;
-        // Begins each of the row's log lines.
-        std::string idx;
+        const RunRow& taken;
+        // "[n] ", n the row's place in this run from 1: begins each of the row's log lines.
+        std::string log_prefix;
         std::chrono::steady_clock::time_point started;
-        RowOutcome outcome;
+        // The page kept when it showed the row's trouble.
+        std::optional<std::filesystem::path> evidence;
         // From the completion button's press on, the call may be completed whatever follows.
         bool completion_pressed = false;
     };
 
     // The end the rows bring on the whole run, if any, with how many rows it leaves undone.
-    std::optional<RunEnd> walk_rows(const StepContext& ctx, const std::vector<JobRecord>& jobs,
+    std::optional<RunEnd> walk_rows(const StepContext& ctx, const std::vector<RunRow>& rows,
                                     size_t& rows_left);
     // The end the row brings on the whole run, if any.
-    std::optional<RunEnd> run_row(const StepContext& ctx, int row_index, const JobRecord& row);
-    // The row's steps, tried again while the portal does not answer; the steps that remain
-    // unfinished, for the row's result.
-    std::vector<std::string> row_attempts(const StepContext& ctx, const JobRecord& job, Row& row);
-    std::vector<std::string> row_steps(const StepContext& ctx, const JobRecord& job, Row& row);
+    std::optional<RunEnd> run_row(const StepContext& ctx, int number, const RunRow& taken);
+    // The row's steps, tried again while the portal does not answer; the steps the portal did not
+    // take, for the row's result.
+    std::vector<std::string> row_attempts(const StepContext& ctx, Row& row);
+    // The job itself, step by step.
+    std::vector<std::string> row_steps(const StepContext& ctx, Row& row);
     // False when the wait was cut by a stop or a lost browser; throws RunAborted on an abort.
     bool wait_before_retry(const StepContext& ctx, std::chrono::seconds delay) const;
     // Looks the completed rows up on the list when the run's end leaves a browser that can show
     // it, else leaves them to check by hand; the run's end afterwards.
     RunEnd settle_completed_rows(const StepContext& ctx, RunEnd end);
-    void finish(Row& row, bool ok, const std::string& result);
+    void keep_evidence(const StepContext& ctx, Row& row);
+    void finish(Row& row, RowResult result);
     void fail(const StepContext& ctx, Row& row, const std::string& reason, bool keep_page);
     // The row cut by the window or by a lost browser: failed, or to check once its completion
     // was pressed.
@@ -68,8 +73,8 @@ class JobRun {
     const RunControl& control_;
     RunObserver& observer_;
     // Set by take_rows for the rows it takes.
-    const ConfigRecord* config_ = nullptr;
     std::string call_list_url_;
+    const ConfigRecord* config_ = nullptr;
     std::vector<CompletedRow> completed_;
 };
 

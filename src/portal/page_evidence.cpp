@@ -14,12 +14,10 @@ constexpr int kHtmlMs = 2000;
 }  // namespace
 
 std::optional<std::filesystem::path> keep_page_evidence(const StepContext& ctx,
-                                                        RunObserver& observer, int row_index,
-                                                        const std::string& serial,
+                                                        RunObserver& observer, JobList::RowId row,
                                                         const std::string& log_prefix) {
     std::optional<std::filesystem::path> picture;
-    if (const auto failure =
-            probe::failure_of([&] { picture = observer.evidence_path(row_index, serial); })) {
+    if (const auto failure = probe::failure_of([&] { picture = observer.evidence_path(row); })) {
         ctx.log(log_prefix + "화면 저장 실패: " + *failure);
         return std::nullopt;
     }

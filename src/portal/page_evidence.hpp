@@ -14,8 +14,7 @@ namespace tavno {
 // Kept where the observer says, best effort within a short time: the PNG's path when it was
 // written; a failure is logged under `log_prefix` and changes nothing else.
 std::optional<std::filesystem::path> keep_page_evidence(const StepContext& ctx,
-                                                        RunObserver& observer, int row_index,
-                                                        const std::string& serial,
+                                                        RunObserver& observer, JobList::RowId row,
                                                         const std::string& log_prefix);
 
 }  // namespace tavno

@@ -6,6 +6,7 @@
 
 #include "jobs/serial_tokens.hpp"
 #include "portal/open_calls.hpp"
+#include "portal/run_end_of.hpp"
 
 namespace tavno {
 
@@ -18,11 +19,11 @@ std::set<std::string> read_open_calls(const StepContext& ctx, const ConfigRecord
                                       std::optional<std::string>& unread) {
     try {
         return open_serials_on_list(ctx, config);
-    } catch (const SessionExpired&) {
-        throw;
     } catch (const std::exception& e) {
-        if (ctx.abort_requested()) throw RunAborted();
-        if (ctx.browser_lost()) throw;
+        if (const std::optional<RunEnd> end = run_end_of(ctx, e)) {
+            if (*end == RunEnd::aborted) throw RunAborted();
+            throw;
+        }
         unread = e.what();
         ctx.log("사전 점검: 목록을 읽지 못함: " + *unread);
         return {};
@@ -42,7 +43,7 @@ std::vector<std::string> all_problems(const RowToCheck& row, const std::set<std:
     return problems;
 }
 
-std::string joined(const std::vector<std::string>& problems) {
+std::string all_in_one_line(const std::vector<std::string>& problems) {
     std::string text;
     for (const std::string& problem : problems) text += (text.empty() ? "" : " · ") + problem;
     return text;
@@ -54,19 +55,14 @@ RunEnd pre_check_rows(const StepContext& ctx, const ConfigRecord& config,
                       const std::vector<RowToCheck>& rows, const RunControl& control,
                       RunObserver& observer) {
     const Clock::time_point started = Clock::now();
-    const std::string prefix = std::string(kPreCheckPrefix) + ": ";
     ctx.log("사전 점검 시작: " + std::to_string(rows.size()) +
             "건 (포털에서 아무것도 바꾸지 않음)");
     std::optional<std::string> unread;
     std::set<std::string> open;
     try {
         open = read_open_calls(ctx, config, unread);
-    } catch (const SessionExpired&) {
-        return RunEnd::session_expired;
-    } catch (const RunAborted&) {
-        return RunEnd::aborted;
-    } catch (const std::exception&) {
-        return RunEnd::browser_closed;
+    } catch (const std::exception& e) {
+        return run_end_of(ctx, e).value_or(RunEnd::browser_closed);
     }
 
     int passed = 0;
@@ -76,21 +72,16 @@ RunEnd pre_check_rows(const StepContext& ctx, const ConfigRecord& config,
         if (control.stop_requested()) break;
         const Clock::time_point row_started = Clock::now();
         const RowToCheck& row = rows[i];
-        const int index = static_cast<int>(i);
-        observer.row_started(index, row.serial);
+        observer.row_started(row.id);
         const std::vector<std::string> problems = all_problems(row, open, unread);
-        const std::string idx = "[" + std::to_string(i + 1) + "] ";
-        if (problems.empty()) {
-            ++passed;
-            ctx.log(idx + prefix + "통과");
-        } else {
-            ++troubled;
-            ctx.log(idx + prefix + joined(problems));
-        }
-        const std::string result = prefix + (problems.empty() ? "통과" : problems.front());
-        const std::chrono::duration<double> seconds = Clock::now() - row_started;
-        observer.row_finished(
-            {index, problems.empty(), row.serial, result, {}, seconds.count(), std::nullopt});
+        ++(problems.empty() ? passed : troubled);
+        RowResult result = RowResult::pre_check(problems);
+        // The log names every problem; the row's result the first.
+        const RowResult logged = RowResult::pre_check({all_in_one_line(problems)});
+        ctx.log("[" + std::to_string(i + 1) + "] " +
+                result_words(problems.empty() ? result : logged));
+        result.seconds = std::chrono::duration<double>(Clock::now() - row_started).count();
+        observer.row_finished(row.id, result);
     }
     ctx.log("사전 점검 끝: 통과 " + std::to_string(passed) + "건 · 문제 " +
             std::to_string(troubled) + "건 (" + seconds_since(started) + "초)");

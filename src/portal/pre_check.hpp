@@ -7,21 +7,22 @@
 #include <vector>
 
 #include "jobs/config_record.hpp"
-#include "jobs/row_result.hpp"
 #include "portal/run_control.hpp"
 #include "portal/run_observer.hpp"
 #include "portal/step_context.hpp"
 
 namespace tavno {
 
-// A row as the pre-check takes it: its serial, trimmed, and the problems found without the portal.
+// A row as the pre-check takes it: its identity, its serial, trimmed, and the problems found
+// without the portal.
 struct RowToCheck {
+    JobList::RowId id = 0;
     std::string serial;
     std::vector<std::string> problems;
 };
 
-// On a page of the logged-in portal. Reports each row to `observer` as a run does, its result
-// "점검: …". Ends early on a stop between rows, a request to end, an expired session or a lost
+// On a page of the logged-in portal. Reports each row to `observer` as a run does, a pre-check's
+// result. Ends early on a stop between rows, a request to end, an expired session or a lost
 // browser; a list that cannot be read is every row's first problem instead.
 RunEnd pre_check_rows(const StepContext& ctx, const ConfigRecord& config,
                       const std::vector<RowToCheck>& rows, const RunControl& control,

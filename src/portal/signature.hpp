@@ -1,6 +1,6 @@
 #pragma once
-// The customer's signature as text: the sign box switched to its text mode, the confirmer's name
-// typed in, and the signature saved twice, each save answered by a dialog.
+// The customer's signature as text: the sign box switched to its text mode and the confirmer's
+// name typed in. Saving it is the report's save, a step of its own.
 
 #include <string>
 
@@ -8,8 +8,8 @@
 
 namespace tavno {
 
-// Throws when the sign box, its text mode or the confirmer's box is missing, or a save raised no
-// dialog: a row without its signature cannot be completed.
-void fill_signature_text(const StepContext& ctx, const std::string& confirmer);
+// Throws when the sign box, its text mode or the confirmer's box is missing: a row without its
+// signature cannot be completed.
+void enter_signature_text(const StepContext& ctx, const std::string& confirmer);
 
 }  // namespace tavno

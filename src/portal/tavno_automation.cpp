@@ -8,7 +8,9 @@
 #include "portal/pre_check.hpp"
 #include "portal/probe.hpp"
 #include "portal/record_members.hpp"
+#include "portal/run_end_of.hpp"
 #include "portal/run_interruptions.hpp"
+#include "portal/run_row.hpp"
 
 namespace tavno {
 
@@ -31,14 +33,14 @@ StepContext TavnoAutomation::step_context(const RunControl* control) {
             [this] { return browser_lost(); }};
 }
 
-RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
+RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<RunRow>& rows,
                                      RunControl& control, RunObserver& observer) {
     std::lock_guard guard(lock_);
     if (closed_for_good_) return RunEnd::aborted;
     JobRun run(logger_, control, observer);
     if (const auto end = open_call_list_to_start(config, control))
-        return run.end_early(*end, jobs.size());
-    const RunEnd end = run.take_rows(step_context(&control), config, jobs);
+        return run.end_early(*end, rows.size());
+    const RunEnd end = run.take_rows(step_context(&control), config, rows);
     // Reaped and its profile removed now, not at the next command.
     if (browser_lost()) release_locked();
     return end;
@@ -64,11 +66,10 @@ std::optional<RunEnd> TavnoAutomation::open_call_list_to_start(const ConfigRecor
         if (abort_requested(&control)) throw RunAborted();
         if (control.stop_requested()) return RunEnd::stopped;
         open_call_list(config, &control);
-    } catch (const SessionExpired&) {
-        return RunEnd::session_expired;
-    } catch (const std::exception&) {
-        // A browser ended from the window fails whatever the run was doing.
-        if (abort_requested(&control)) return RunEnd::aborted;
+    } catch (const std::exception& e) {
+        if (const auto end = run_end_of(
+                e, [&] { return abort_requested(&control); }, [&] { return browser_lost(); }))
+            return end;
         throw;
     }
     return std::nullopt;

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "jobs/config_record.hpp"
-#include "jobs/job_record.hpp"
 #include "portal/dialogs.hpp"
 #include "portal/run_control.hpp"
 #include "portal/run_observer.hpp"
@@ -29,6 +28,7 @@ class Page;
 namespace tavno {
 
 struct RowToCheck;
+struct RunRow;
 
 class TavnoAutomation {
   public:
@@ -64,14 +64,14 @@ class TavnoAutomation {
     // Only while no operation of this object runs.
     cdp::Page* open_page() const;
 
-    // The job run (tavno_automation.cpp, its rows in job_run.cpp): one row after another, each
-    // row's steps in turn, until the rows are done or `control` asks the run to end. `observer`
-    // hears of every row as it starts and of its result; one that throws ends the run with its
-    // error, since a run must not go on without its record.
-    RunEnd process_jobs(const ConfigRecord& config, const std::vector<JobRecord>& jobs,
+    // The job run (here; its rows in job_run.cpp): one row after another, each row's steps in
+    // turn, until the rows are done or `control` asks the run to end. `observer` hears of every
+    // row as it starts and of its result; one that throws ends the run with its error, since a run
+    // must not go on without its record.
+    RunEnd process_jobs(const ConfigRecord& config, const std::vector<RunRow>& rows,
                         RunControl& control, RunObserver& observer);
-    // The pre-check (pre_check.cpp): the rows against the call list, in the same browser and with
-    // the same stop as a run, and nothing on the portal changed.
+    // The pre-check (here; its rows in pre_check.cpp): the rows against the call list, in the same
+    // browser and with the same stop as a run, and nothing on the portal changed.
     RunEnd pre_check(const ConfigRecord& config, const std::vector<RowToCheck>& rows,
                      RunControl& control, RunObserver& observer);
 

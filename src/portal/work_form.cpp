@@ -9,7 +9,6 @@
 #include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
 #include "portal/record_members.hpp"
-#include "portal/signature.hpp"
 
 namespace tavno {
 
@@ -29,7 +28,6 @@ enum class Step {
     blur,
     work_text,
     attach,
-    signature,
 };
 
 struct FormStep {
@@ -61,7 +59,6 @@ constexpr FormStep kFormSteps[] = {
     {Step::attach, "#file1", "file1"},
     {Step::attach, "#file2", "file2"},
     {Step::attach, "#file3", "file3"},
-    {Step::signature, nullptr, "confirmer"},
 };
 
 // Where the work text may be typed, most specific first.
@@ -71,9 +68,7 @@ constexpr const char* kWorkTextBoxes[] = {"textarea[name=\"handle\"]", "textarea
 // One row's pass over the form, collecting every step the row asked for that did not take.
 class FormFill {
   public:
-    FormFill(const StepContext& ctx, const JobRecord& job) : ctx_(ctx), job_(job) {
-        apply_visit_type_preset(job_);
-    }
+    FormFill(const StepContext& ctx, const JobRecord& job) : ctx_(ctx), job_(job) {}
 
     std::vector<std::string> take_all() {
         for (const FormStep& step : kFormSteps) take(step);
@@ -102,11 +97,6 @@ class FormFill {
                 return work_text(trimmed(text_of(s.key)));
             case Step::attach:
                 return attach(s.selector, text_of(s.key));
-            case Step::signature: {
-                const std::string confirmer = trimmed(text_of(s.key));
-                if (!confirmer.empty()) fill_signature_text(ctx_, confirmer);
-                return;
-            }
         }
     }
 
@@ -152,7 +142,7 @@ class FormFill {
     }
 
     const StepContext& ctx_;
-    JobRecord job_;
+    const JobRecord& job_;
     std::vector<std::string> unfinished_;
 };
 

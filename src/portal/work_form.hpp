@@ -1,6 +1,6 @@
 #pragma once
-// The work report form, filled from one row: a field the page lacks or refuses is logged or passed
-// over, and only the signature at its end can stop the row.
+// The work report form, filled from one row as the run normalized it: a field the page lacks or
+// refuses is logged or passed over, and never stops the row.
 
 #include <string>
 #include <vector>

@@ -9,27 +9,17 @@
 #include <string>
 
 #include "jobs/job_list.hpp"
-#include "jobs/job_record.hpp"
+#include "jobs/row_result.hpp"
 #include "run/blocking_queue.hpp"
 
 namespace tavno {
 
 class JobResultQueue {
   public:
-    // A row as a run took it.
-    struct RunRow {
-        JobList::RowId id = 0;
-        std::string serial;
-    };
-    // Normalizes a row where it stands.
-    using Normalize = std::function<void(JobRecord&)>;
     using Log = std::function<void(const std::string&)>;
 
-    // Any thread. The result of the row a run took.
-    void put(const RunRow& row, bool ok, const std::string& message);
-    // Any thread. A result for the row at this position of the job list as it stands when the
-    // result is applied.
-    void put(int row_index, bool ok, const std::string& message);
+    // Any thread. The result of the row a run took with this serial.
+    void put(JobList::RowId row, const std::string& serial, const RowResult& result);
 
     // The positions of the first and the last row that apply_to changed.
     struct ChangedRows {
@@ -37,17 +27,15 @@ class JobResultQueue {
         size_t last = 0;
     };
 
-    // GUI thread. Writes the text of every result taken into its row's result_msg, the row
-    // normalized first; a result its row cannot take goes to log instead. Returns the rows that
-    // changed, if any; the rows between them did not necessarily.
-    std::optional<ChangedRows> apply_to(JobList& jobs, const Normalize& normalize, const Log& log);
+    // GUI thread. Gives every result taken to its row; a result its row cannot take goes to log
+    // instead. Returns the rows that changed, if any; the rows between them did not necessarily.
+    std::optional<ChangedRows> apply_to(JobList& jobs, const Log& log);
 
   private:
     struct Result {
-        int row_index = 0;
-        bool ok = false;
-        std::string message;
-        std::optional<RunRow> row;
+        JobList::RowId row = 0;
+        std::string serial;
+        RowResult result;
     };
 
     BlockingQueue<Result> results_;

@@ -1,19 +1,11 @@
 #include "run/log_line.hpp"
 
-#include <array>
+#include "jobs/local_time.hpp"
 
 namespace tavno {
 
 std::string format_log_line(std::string_view message, std::time_t when) {
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &when);
-#else
-    localtime_r(&when, &local);
-#endif
-    std::array<char, 16> stamp{};
-    std::strftime(stamp.data(), stamp.size(), "[%H:%M:%S] ", &local);
-    return std::string(stamp.data()) + std::string(message);
+    return local_time_text(when, "[%H:%M:%S] ") + std::string(message);
 }
 
 std::string format_log_line(std::string_view message) {

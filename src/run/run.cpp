@@ -1,7 +1,5 @@
 #include "run/run.hpp"
 
-#include <cstdio>
-#include <exception>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -10,87 +8,57 @@
 #include "jobs/value_rules.hpp"
 #include "portal/pre_check.hpp"
 #include "portal/record_members.hpp"
+#include "portal/run_row.hpp"
 #include "portal/tavno_automation.hpp"
 
 namespace tavno {
 
-namespace {
-
-const char* end_name(RunEnd end) {
-    switch (end) {
-        case RunEnd::finished:
-            return "finished";
-        case RunEnd::stopped:
-            return "stopped";
-        case RunEnd::aborted:
-            return "aborted";
-        case RunEnd::session_expired:
-            return "session_expired";
-        case RunEnd::browser_closed:
-            return "browser_closed";
-    }
-    return "failed";
-}
-
-std::vector<std::size_t> positions_of(const std::vector<Run::TableRow>& rows) {
-    std::vector<std::size_t> positions;
-    positions.reserve(rows.size());
-    for (const Run::TableRow& row : rows) positions.push_back(row.position);
-    return positions;
-}
-
-}  // namespace
-
-Run::Run(const std::filesystem::path& root, ConfigRecord settings,
-         const std::vector<JobRecord>& table, std::vector<TableRow> rows,
-         std::shared_ptr<JobResultQueue> results, Log log)
+Run::Run(const std::filesystem::path& root, ConfigRecord settings, const JobList& table,
+         const std::vector<std::size_t>& positions, std::shared_ptr<JobResultQueue> results,
+         Log log)
     : settings_(std::make_unique<const ConfigRecord>(std::move(settings))),
-      captures_(rows.size(), Capture::not_asked),
       results_(std::move(results)),
       log_(std::move(log)),
-      folder_(storage::create_run_folder(root, std::chrono::system_clock::now())),
-      journal_(std::make_unique<storage::RunJournal>(folder_)),
-      log_file_(std::make_unique<storage::RunLogFile>(folder_)),
-      latest_results_(rows.size()) {
-    journal_->run_started(*settings_, table, positions_of(rows));
-    take_rows(table, rows);
+      record_(std::make_unique<RunRecord>(root, *settings_, table.records(), positions, log_)),
+      latest_results_(positions.size()) {
+    take_rows(table, positions);
 }
 
-Run::Run(PreCheckOnly, ConfigRecord settings, const std::vector<JobRecord>& table,
-         std::vector<TableRow> rows, std::shared_ptr<JobResultQueue> results, Log log)
+Run::Run(PreCheckOnly, ConfigRecord settings, const JobList& table,
+         const std::vector<std::size_t>& positions, std::shared_ptr<JobResultQueue> results,
+         Log log)
     : settings_(std::make_unique<const ConfigRecord>(std::move(settings))),
       kind_(Kind::pre_check),
-      captures_(rows.size(), Capture::not_asked),
       results_(std::move(results)),
       log_(std::move(log)),
-      latest_results_(rows.size()) {
-    take_rows(table, rows);
-    const std::vector<std::vector<std::size_t>> same_serial = rows_with_same_serial(table);
-    for (const TableRow& row : rows) same_serial_.push_back(same_serial.at(row.position));
+      latest_results_(positions.size()) {
+    take_rows(table, positions);
+    const std::vector<std::vector<std::size_t>> same_serial =
+        rows_with_same_serial(table.records());
+    for (const std::size_t position : positions) same_serial_.push_back(same_serial.at(position));
 }
 
-void Run::take_rows(const std::vector<JobRecord>& table, const std::vector<TableRow>& rows) {
-    for (const TableRow& row : rows) {
-        const JobRecord& job = table.at(row.position);
-        rows_.push_back({row, trimmed(value_text(member_or_null(job, "serial_no")))});
-        jobs_.push_back(job);
+Run::~Run() = default;
+
+void Run::take_rows(const JobList& table, const std::vector<std::size_t>& positions) {
+    for (const std::size_t position : positions) {
+        const JobRecord& job = table[position];
+        const JobList::RowId id = table.id_at(position);
+        index_.emplace(id, rows_.size());
+        rows_.push_back({position, "[" + std::to_string(rows_.size() + 1) + "] "});
+        taken_.push_back({id, trimmed(value_text(member_or_null(job, "serial_no"))), job});
     }
 }
 
-std::shared_ptr<Run> Run::pre_check(ConfigRecord settings, const std::vector<JobRecord>& table,
-                                    std::vector<TableRow> rows,
+std::shared_ptr<Run> Run::pre_check(ConfigRecord settings, const JobList& table,
+                                    const std::vector<std::size_t>& positions,
                                     std::shared_ptr<JobResultQueue> results, Log log) {
-    return std::shared_ptr<Run>(new Run(PreCheckOnly{}, std::move(settings), table, std::move(rows),
+    return std::shared_ptr<Run>(new Run(PreCheckOnly{}, std::move(settings), table, positions,
                                         std::move(results), std::move(log)));
 }
 
-Run::~Run() {
-    if (ended_ || journal_failure_ || !journal_) return;
-    try {
-        journal_->run_ended(end_name(RunEnd::aborted));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "실행 기록 끝을 쓰지 못함: %s\n", e.what());
-    }
+std::filesystem::path Run::folder() const {
+    return record_ ? record_->folder() : std::filesystem::path();
 }
 
 void Run::execute(TavnoAutomation& session) {
@@ -112,13 +80,13 @@ void Run::execute(TavnoAutomation& session) {
 }
 
 RunEnd Run::go_through_rows(TavnoAutomation& session) {
-    if (kind_ == Kind::run) return session.process_jobs(*settings_, jobs_, control_, *this);
+    if (kind_ == Kind::run) return session.process_jobs(*settings_, taken_, control_, *this);
     // The files the rows name are read here, on the worker, not while the window waits.
     std::vector<RowToCheck> rows;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        RowToCheck row{rows_[i].serial, {}};
+    for (std::size_t i = 0; i < taken_.size(); ++i) {
+        RowToCheck row{taken_[i].id, taken_[i].serial, {}};
         if (!same_serial_[i].empty()) row.problems.push_back(same_serial_problem(same_serial_[i]));
-        for (std::string& problem : row_problems(jobs_[i]))
+        for (std::string& problem : row_problems(taken_[i].job))
             row.problems.push_back(std::move(problem));
         rows.push_back(std::move(row));
     }
@@ -133,87 +101,67 @@ void Run::began() {
 void Run::ended(std::optional<RunEnd> end, const std::string& reason) {
     working_ = -1;
     ended_at_ = Clock::now().time_since_epoch().count();
-    // A journal given up earlier has said so in the log already.
-    (void)write([&] {
-        if (end)
-            journal_->run_ended(end_name(*end));
-        else
-            journal_->run_ended("failed", reason);
-    });
-    ended_ = true;
+    if (record_) record_->run_ended(end, reason);
     // The end is in place before anyone can see the run as ended.
     end_ = end ? static_cast<int>(*end) : -1;
     phase_ = Phase::ended;
 }
 
-void Run::row_started(int row_index, const std::string& serial) {
-    const Row* row = row_at(row_index);
-    if (!row) return;
-    working_ = row_index;
+void Run::row_started(JobList::RowId row) {
+    const std::optional<std::size_t> index = index_of(row);
+    if (!index) return;
+    working_ = static_cast<long long>(*index);
+    if (!record_) return;
     // A row whose start is not on disk could, after a crash, pass for one never begun: it does
     // not begin, and the run ends here.
-    if (const auto failure = write([&] { journal_->row_started(row->table.position, serial); }))
-        throw std::runtime_error("실행 기록을 쓰지 못해 " +
-                                 std::to_string(row->table.position + 1) +
+    const std::size_t position = rows_[*index].position;
+    if (const auto failure = record_->row_started(position, taken_[*index].serial))
+        throw std::runtime_error("실행 기록을 쓰지 못해 " + std::to_string(position + 1) +
                                  "행을 시작하지 않음: " + *failure);
 }
 
-void Run::row_finished(const RowOutcome& outcome) {
-    const Row* row = row_at(outcome.row_index);
-    if (!row) return;
+void Run::row_finished(JobList::RowId row, const RowResult& result) {
+    const std::optional<std::size_t> index = index_of(row);
+    if (!index) return;
+    const std::string& serial = taken_[*index].serial;
     // The table first: the result shows even when the record cannot take it.
-    results_->put(JobResultQueue::RunRow{row->table.id, row->serial}, outcome.ok, outcome.result);
-    count(outcome);
+    results_->put(row, serial, result);
+    count(*index, result);
     working_ = -1;
+    if (!record_) return;
     // Said once: the rows the run looks up again after a failure would only repeat it.
-    const bool failed_before = journal_failure_.has_value();
-    const auto failure = write([&] {
-        journal_->row_finished(row->table.position, outcome.serial, outcome.result,
-                               outcome.warnings, outcome.seconds);
-    });
+    const bool failed_before = record_->failed();
+    const auto failure = record_->row_finished(rows_[*index].position, serial, result);
     if (!failure || failed_before) return;
     // The row is done and its result in the table; no further row is to run unrecorded.
     control_.request_stop();
     log_("실행 기록을 쓰지 못해 이 행 뒤에 멈춤: " + *failure);
 }
 
-void Run::count(const RowOutcome& outcome) {
+void Run::count(std::size_t index, const RowResult& result) {
     // A pre-check's row passes or has a problem; a run's row succeeded when the portal took it.
-    const auto succeeded = [this](const std::string& result) {
-        return kind_ == Kind::pre_check ? result == std::string(kPreCheckPrefix) + ": 통과"
-                                        : result.starts_with("성공");
+    const auto succeeded = [](const RowResult& counted) {
+        return counted.kind == ResultKind::succeeded ||
+               counted.kind == ResultKind::succeeded_to_check ||
+               counted.kind == ResultKind::pre_check_passed;
     };
     std::lock_guard lock(counts_mutex_);
-    std::optional<std::string>& latest =
-        latest_results_[static_cast<std::size_t>(outcome.row_index)];
+    std::optional<RowResult>& latest = latest_results_[index];
     if (latest) {
         --(succeeded(*latest) ? succeeded_count_ : failed_count_);
     } else {
         ++done_;
-        seconds_done_ += outcome.seconds;
+        seconds_done_ += result.seconds;
     }
-    latest = outcome.result;
+    latest = result;
     ++(succeeded(*latest) ? succeeded_count_ : failed_count_);
 }
 
-std::optional<std::filesystem::path> Run::evidence_path(int row_index, const std::string& serial) {
-    const Row* row = row_at(row_index);
-    if (!row) return std::nullopt;
-    // A row asks again when its completion fails after its form was kept: the same page, counted
-    // once.
-    Capture& capture = captures_[static_cast<std::size_t>(row_index)];
-    if (capture == Capture::not_asked) {
-        if (captured_rows_ < kMaxCapturedRows) {
-            capture = Capture::kept;
-            ++captured_rows_;
-        } else {
-            capture = Capture::left_out;
-            log_("[" + std::to_string(row_index + 1) + "] 화면 저장 생략: 이 실행의 저장 한도 " +
-                 std::to_string(kMaxCapturedRows) + "건");
-        }
-    }
-    if (capture == Capture::left_out) return std::nullopt;
-    return storage::evidence_path(folder_, row->table.position, serial);
+std::optional<std::filesystem::path> Run::evidence_path(JobList::RowId row) {
+    const std::optional<std::size_t> index = index_of(row);
+    if (!index || !record_) return std::nullopt;
+    return record_->evidence_path(rows_[*index].position, taken_[*index].serial,
+                                  rows_[*index].log_prefix);
 }
 
 RunState Run::state() const {
@@ -253,53 +201,28 @@ RunProgress Run::progress() const {
     return progress;
 }
 
-std::vector<std::string> Run::results() const {
+std::vector<RowResult> Run::results() const {
     std::lock_guard lock(counts_mutex_);
-    std::vector<std::string> results;
-    for (const std::optional<std::string>& result : latest_results_)
+    std::vector<RowResult> results;
+    for (const std::optional<RowResult>& result : latest_results_)
         if (result) results.push_back(*result);
     return results;
 }
 
-int Run::rows_reported() const {
-    std::lock_guard lock(counts_mutex_);
-    return done_;
-}
-
 std::optional<JobList::RowId> Run::working_row() const {
-    const Row* row = row_at(working_);
-    if (!row) return std::nullopt;
-    return row->table.id;
+    const long long index = working_;
+    if (index < 0 || static_cast<std::size_t>(index) >= taken_.size()) return std::nullopt;
+    return taken_[static_cast<std::size_t>(index)].id;
 }
 
 void Run::append_log(const std::string& lines) {
-    if (!log_file_ || log_file_failed_) return;
-    try {
-        log_file_->append(lines);
-    } catch (const std::exception& e) {
-        // The journal holds what matters; the log file is the story around it.
-        log_file_failed_ = true;
-        log_("실행 로그 파일에 쓰지 못함: " + std::string(e.what()));
-    }
+    if (record_) record_->append_log(lines);
 }
 
-std::optional<std::string> Run::write(const std::function<void()>& record) noexcept {
-    if (!journal_) return std::nullopt;
-    if (journal_failure_) return journal_failure_;
-    try {
-        record();
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        journal_failure_ = e.what();
-    } catch (...) {
-        journal_failure_ = "알 수 없는 오류";
-    }
-    return journal_failure_;
-}
-
-const Run::Row* Run::row_at(int row_index) const {
-    if (row_index < 0 || static_cast<std::size_t>(row_index) >= rows_.size()) return nullptr;
-    return &rows_[static_cast<std::size_t>(row_index)];
+std::optional<std::size_t> Run::index_of(JobList::RowId row) const {
+    const auto found = index_.find(row);
+    if (found == index_.end()) return std::nullopt;
+    return found->second;
 }
 
 }  // namespace tavno

@@ -83,7 +83,7 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
     pump_timer_ = new QTimer(root_);
     pump_timer_->setSingleShot(true);
     connect_pump(
-        pump_timer_, std::chrono::milliseconds(kPumpPeriodMs), [this] { drain_logs(); },
+        pump_timer_, std::chrono::milliseconds(kPumpPeriodMs), [this] { pump(); },
         [this](const std::string& error) { enqueue_log("화면 갱신 중 오류: " + error); });
     pump_timer_->start(kPumpPeriodMs);
 
@@ -121,10 +121,6 @@ std::function<void(const std::string&)> App::worker_log() const {
     return [logs = log_queue_](const std::string& msg) { logs->put(format_log_line(msg)); };
 }
 
-void App::enqueue_job_result(int row_index, bool ok, std::optional<std::string> message) {
-    job_result_queue_->put(row_index, ok, message.value_or(std::string()));
-}
-
 void App::start_task_worker() { worker_ = std::make_unique<TaskWorker>(task_queue_, worker_log()); }
 
 void App::run_async(Task task) {
@@ -132,7 +128,7 @@ void App::run_async(Task task) {
     task_queue_->put(std::move(task));
 }
 
-void App::drain_logs() {
+void App::pump() {
     // Seen before the queues are emptied: whatever a run that has ended put on them is shown
     // before its end.
     const std::shared_ptr<Run> ended = run_commands_->ended_run();
@@ -148,8 +144,7 @@ void App::drain_logs() {
     }
 
     if (const auto changed = job_result_queue_->apply_to(
-            jobs_, [this](JobRecord& job) { normalize_job_in_place(job, default_pdf_file3_); },
-            [this](const std::string& msg) { enqueue_log(msg); }))
+            jobs_, [this](const std::string& msg) { enqueue_log(msg); }))
         show_changed_rows(changed->first, changed->last);
     if (ended) run_commands_->on_run_ended(*ended);
     run_commands_->show_run();

@@ -50,9 +50,8 @@ class App {
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // Any thread: a log line, or a run's result for the row at row_index.
+    // Any thread: a log line.
     void enqueue_log(const std::string& msg);
-    void enqueue_job_result(int row_index, bool ok, std::optional<std::string> message);
 
     // Closes the window as its close button does, without asking about a run going on: the
     // end of the program asked for from outside (a termination signal). The browser is released
@@ -69,8 +68,9 @@ class App {
 
     // Queues browser work for the worker, starting a new worker when the last one has ended.
     void run_async(Task task);
-    // The pump: the log lines and results queued since the last run, into the window.
-    void drain_logs();
+    // The pump: the log lines and row results queued since its last turn into the window, and the
+    // end of a run that has ended.
+    void pump();
 
     // A log line from any thread, time-stamped when it is written: what the worker, the session and
     // the run log with.

@@ -59,7 +59,7 @@ void RunCommands::on_start() {
         // Settings that cannot be read are refused before anything is asked.
         ctx_.settings.get_config();
         // A fresh run clears every result: calls completed minutes ago would run again.
-        if (const EarlierResults earlier = earlier_results(ctx_.jobs.records()); earlier.rows > 0) {
+        if (const EarlierResults earlier = earlier_results(ctx_.jobs.results()); earlier.rows > 0) {
             const QString text = QStringLiteral(
                                      "이전 실행의 결과가 있는 행이 %1건 있습니다 (성공 %2건). "
                                      "모든 행을 처음부터 다시 실행할까요?")
@@ -81,18 +81,18 @@ void RunCommands::on_stop() {
 
 void RunCommands::on_rerun_failed() {
     if (run_) return;
-    const std::vector<size_t> rows = rows_to_run_again(ctx_.jobs.records());
+    const std::vector<size_t> rows = rows_to_run_again(ctx_.jobs.results());
     if (rows.empty()) return;
     QString text = QStringLiteral(
                        "결과가 '실패' 또는 '확인 필요'인 %1건만 다시 실행할까요? "
                        "나머지 행과 그 결과는 그대로 둡니다.")
                        .arg(rows.size());
-    if (const size_t answered = rows_left_out_as_answered(ctx_.jobs.records()))
+    if (const size_t answered = rows_left_out_as_answered(ctx_.jobs.results()))
         text += QStringLiteral(
                     "\n\n'완료 후에도 목록에 남아 있음'인 %1건은 포털이 완료를 받았으므로 "
                     "다시 실행하지 않습니다. 포털에서 직접 확인하세요.")
                     .arg(answered);
-    if (const size_t interrupted = interrupted_rows(ctx_.jobs.records()))
+    if (const size_t interrupted = interrupted_rows(ctx_.jobs.results()))
         text += interrupted_warning(interrupted);
     if (!ctx_.feedback.prompts().question(QStringLiteral("실패 행 다시 실행"), text)) return;
     start_rows_again("실패 행 다시 실행", rows);
@@ -100,10 +100,10 @@ void RunCommands::on_rerun_failed() {
 
 void RunCommands::on_continue() {
     if (run_) return;
-    const std::vector<size_t> rows = rows_to_continue(ctx_.jobs.records());
+    const std::vector<size_t> rows = rows_to_continue(ctx_.jobs.results());
     if (rows.empty()) return;
     // Rows without a result simply go on; a row a run was cut in may have been completed.
-    if (const size_t interrupted = interrupted_rows(ctx_.jobs.records())) {
+    if (const size_t interrupted = interrupted_rows(ctx_.jobs.results())) {
         const QString text = QStringLiteral(
                                  "결과가 없는 행과 중단된 행 %1건을 이어서 실행할까요? "
                                  "나머지 행과 그 결과는 그대로 둡니다.")
@@ -160,7 +160,7 @@ void RunCommands::on_export_results() {
     if (!path) return;
     ctx_.feedback.unless_refused([&] {
         const std::string target = path->toStdString();
-        write_results(target, ctx_.jobs.records(), last_run_, export_format_for(target));
+        write_results(target, ctx_.jobs, last_run_, export_format_for(target));
         ctx_.feedback.log(results_export_log_line(target));
     });
 }
@@ -193,6 +193,9 @@ void RunCommands::offer_unfinished_run() {
             return JobListChange{std::move(rows), JobListRows::replaced,
                                  "지난 실행의 작업 목록과 결과를 불러옴: " + folder};
         });
+        // The journal kept each result as a value: the list takes those, not their words.
+        for (size_t row = 0; row < ctx_.jobs.size() && row < unfinished->results.size(); ++row)
+            ctx_.jobs.set_result(row, unfinished->results[row]);
     }
     // Answered either way: the question is not asked again for this run.
     try {
@@ -257,7 +260,7 @@ void RunCommands::on_run_ended(const Run& run) {
     // run's record is whole without this file: a failure is only told.
     const std::string results = path_text(run.folder() / "results.xlsx");
     try {
-        write_results(results, ctx_.jobs.records(), last_run_, ExportFormat::xlsx);
+        write_results(results, ctx_.jobs, last_run_, ExportFormat::xlsx);
     } catch (const std::exception& e) {
         std::string reason = e.what();
         std::replace(reason.begin(), reason.end(), '\n', ' ');
@@ -272,11 +275,11 @@ void RunCommands::show_run() {
     ctx_.run_panel.show_list_locked(run_ != nullptr);
     const bool may_rerun = !run_ && !ctx_.closing();
     if (may_rerun && !any_row_to_continue_)
-        any_row_to_continue_ = any_row_to_continue(ctx_.jobs.records());
+        any_row_to_continue_ = any_row_to_continue(ctx_.jobs.results());
     ctx_.run_panel.set_continue_enabled(may_rerun && *any_row_to_continue_);
     // Looked for once per change of the list, not at every tick of the pump.
     if (may_rerun && !any_row_to_run_again_)
-        any_row_to_run_again_ = any_row_to_run_again(ctx_.jobs.records());
+        any_row_to_run_again_ = any_row_to_run_again(ctx_.jobs.results());
     ctx_.run_panel.set_rerun_enabled(may_rerun && *any_row_to_run_again_);
     ctx_.run_panel.set_pre_check_enabled(may_rerun);
     ctx_.job_list_panel.table()->show_working_row(run_ ? run_->working_row() : std::nullopt);
@@ -287,12 +290,12 @@ void RunCommands::show_run() {
 void RunCommands::start_run(const std::vector<size_t>& rows, bool fresh) {
     ctx_.job_list.destroy_editor();
     // Nothing changes until the run's record exists.
-    std::vector<JobRecord> table = table_for_run(fresh);
+    JobList table = table_for_run(fresh);
     ConfigRecord config = ctx_.settings.get_config();
     std::shared_ptr<Run> run;
     try {
-        run = std::make_shared<Run>(runs_root(), std::move(config), table, table_rows(rows),
-                                    ctx_.results, ctx_.run_log);
+        run = std::make_shared<Run>(runs_root(), std::move(config), table, rows, ctx_.results,
+                                    ctx_.run_log);
     } catch (const std::exception& e) {
         throw Refusal(Refusal::Kind::error, "실행 기록 오류",
                       std::string("실행 기록을 만들 수 없습니다: ") + e.what() +
@@ -310,7 +313,7 @@ void RunCommands::on_pre_check() {
         if (ctx_.jobs.empty())
             throw Refusal(Refusal::Kind::warning, "작업 없음", "작업 목록이 비어 있습니다.");
         ConfigRecord config = ctx_.settings.get_config();
-        const std::vector<size_t> rows = rows_to_pre_check(ctx_.jobs.records());
+        const std::vector<size_t> rows = rows_to_pre_check(ctx_.jobs.results());
         if (rows.empty())
             throw Refusal(Refusal::Kind::warning, "사전 점검",
                           "점검할 행이 없습니다: 모든 행에 실행 결과가 있습니다.\n"
@@ -320,35 +323,29 @@ void RunCommands::on_pre_check() {
                               "행은 그대로 두고 건너뜀");
         ctx_.job_list.destroy_editor();
         // An earlier pre-check's results go: a row this one does not reach shows none.
-        std::vector<JobRecord> table = table_for_run(false);
-        for (const size_t row : rows) table[row]["result_msg"] = "";
+        JobList table = table_for_run(false);
+        for (const size_t row : rows) table.set_result(row, {});
         std::shared_ptr<Run> run =
-            Run::pre_check(std::move(config), table, table_rows(rows), ctx_.results, ctx_.run_log);
+            Run::pre_check(std::move(config), table, rows, ctx_.results, ctx_.run_log);
         hand_to_worker(std::move(run), std::move(table));
     });
 }
 
-std::vector<Run::TableRow> RunCommands::table_rows(const std::vector<size_t>& rows) const {
-    std::vector<Run::TableRow> taken;
-    for (const size_t position : rows) taken.push_back({position, ctx_.jobs.id_at(position)});
-    return taken;
-}
-
-void RunCommands::hand_to_worker(std::shared_ptr<Run> run, std::vector<JobRecord> table) {
-    ctx_.jobs.update_all(std::move(table));
+void RunCommands::hand_to_worker(std::shared_ptr<Run> run, JobList table) {
+    ctx_.jobs = std::move(table);
     ctx_.job_list.refresh_jobs_tree();
     ctx_.run_async([automation = &ctx_.automation, run] { run->execute(*automation); });
     run_ = std::move(run);
     show_run();
 }
 
-std::vector<JobRecord> RunCommands::table_for_run(bool fresh) const {
-    std::vector<JobRecord> table;
-    table.reserve(ctx_.jobs.size());
-    for (size_t i = 0; i < ctx_.jobs.size(); ++i) {
-        JobRecord row = ctx_.job_list.normalize_job(ctx_.jobs[i]);
-        if (fresh) row["result_msg"] = "";
-        table.push_back(std::move(row));
+JobList RunCommands::table_for_run(bool fresh) const {
+    // The same rows with the same identities and results, each normalized: the one time a row
+    // is normalized on its way to the portal.
+    JobList table = ctx_.jobs;
+    for (size_t i = 0; i < table.size(); ++i) {
+        table[i] = ctx_.job_list.normalize_job(table[i]);
+        if (fresh) table.set_result(i, {});
     }
     return table;
 }

@@ -16,13 +16,13 @@
 #include <QString>
 
 #include "importers/results_export.hpp"
+#include "jobs/job_list.hpp"
 #include "run/run.hpp"
 #include "shell/command_context.hpp"
 
 namespace tavno {
 
 class EndNotice;
-class JobList;
 class JobListCommands;
 class JobListPanel;
 class JobResultQueue;
@@ -113,14 +113,13 @@ class RunCommands {
     // first, as Start does. Refuses when the run's record cannot be created: a run that a crash
     // could leave unaccounted for does not start.
     void start_run(const std::vector<size_t>& rows, bool fresh);
-    std::vector<Run::TableRow> table_rows(const std::vector<size_t>& rows) const;
     // The table as the run takes it goes into the window, and the run to the worker.
-    void hand_to_worker(std::shared_ptr<Run> run, std::vector<JobRecord> table);
+    void hand_to_worker(std::shared_ptr<Run> run, JobList table);
     // Logs which rows of the table the command runs again, then starts them.
     void start_rows_again(const std::string& command, const std::vector<size_t>& rows);
     static QString interrupted_warning(size_t interrupted);
     // The table as a run finds it: every row normalized, its result cleared when `fresh`.
-    std::vector<JobRecord> table_for_run(bool fresh) const;
+    JobList table_for_run(bool fresh) const;
 
     Context ctx_;
     // The run queued or going on; null when none is.

@@ -50,11 +50,11 @@ QString first_words(RunEnd end, bool pre_check) {
 }  // namespace
 
 RunEndSummary run_end_summary(std::optional<RunEnd> end, int rows,
-                              const std::vector<std::string>& results,
+                              const std::vector<RowResult>& results,
                               std::chrono::seconds duration) {
     RunEndSummary summary{
         .end = end, .done = static_cast<int>(results.size()), .rows = rows, .duration = duration};
-    for (const std::string& result : results) {
+    for (const RowResult& result : results) {
         switch (result_outcome(result)) {
             case ResultOutcome::success:
                 ++summary.succeeded;
@@ -66,6 +66,7 @@ RunEndSummary run_end_summary(std::optional<RunEnd> end, int rows,
                 ++summary.to_check;
                 break;
             case ResultOutcome::none:
+            case ResultOutcome::pre_check_problem:
                 break;
         }
     }

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "jobs/row_result.hpp"
 #include "portal/run_control.hpp"
 
 namespace tavno {
@@ -31,11 +32,10 @@ struct RunEndSummary {
     bool pre_check = false;
 };
 
-// Counts the result texts of the rows the run took; a text that is none of the three (no result
-// yet) counts nowhere.
+// Counts the results of the rows the run took by their kind; a result that is none of the three
+// (no result yet) counts nowhere.
 RunEndSummary run_end_summary(std::optional<RunEnd> end, int rows,
-                              const std::vector<std::string>& results,
-                              std::chrono::seconds duration);
+                              const std::vector<RowResult>& results, std::chrono::seconds duration);
 RunEndSummary run_end_summary(const Run& run);
 
 // The band's status line.

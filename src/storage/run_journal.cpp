@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/local_time.hpp"
 #include "jobs/utf8_path.hpp"
 #include "storage/json_text.hpp"
 #include "storage/whole_file.hpp"
@@ -37,16 +38,6 @@ constexpr int kMaxRunsPerSecond = 100;
 
 constexpr std::size_t kMaxEvidenceSerialChars = 40;
 
-std::tm local_time(std::time_t time) {
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &time);
-#else
-    localtime_r(&time, &local);
-#endif
-    return local;
-}
-
 // East of UTC positive, in seconds.
 long utc_offset_seconds([[maybe_unused]] std::time_t time, std::tm local) {
 #if defined(_WIN32)
@@ -54,12 +45,6 @@ long utc_offset_seconds([[maybe_unused]] std::time_t time, std::tm local) {
 #else
     return local.tm_gmtoff;
 #endif
-}
-
-std::string format_time(const std::tm& local, const char* format) {
-    char text[64];
-    const std::size_t length = std::strftime(text, sizeof text, format, &local);
-    return {text, length};
 }
 
 // ISO 8601 local time with its offset, e.g. 2025-03-04T09:15:02+09:00: a technician reads it in
@@ -72,7 +57,7 @@ std::string iso_local_time(std::chrono::system_clock::time_point point) {
     char zone[16];
     std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60,
                   minutes % 60);
-    return format_time(local, "%Y-%m-%dT%H:%M:%S") + zone;
+    return local_time_text(time, "%Y-%m-%dT%H:%M:%S") + zone;
 }
 
 ordered_json record(const char* type) {
@@ -105,6 +90,31 @@ bool number_within(std::string_view text, std::size_t at, std::size_t length, in
     const char* begin = text.data() + at;
     const auto [end, error] = std::from_chars(begin, begin + length, value);
     return error == std::errc() && end == begin + length && value >= low && value <= high;
+}
+
+std::string text_member(const ordered_json& line, const char* key) {
+    const auto found = line.find(key);
+    return found != line.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// The result a table row held when the run took it: stored as its words only.
+RowResult stored_result_of(const JobRecord& row) {
+    return read_stored_result(text_member(row, "result_msg"));
+}
+
+// A row's result as the journal recorded it: the value where it was recorded as one, else its
+// words, as an older program wrote them.
+RowResult recorded_result(const ordered_json& line) {
+    const std::optional<ResultKind> kind = kind_named(text_member(line, "kind"));
+    if (!kind) return read_stored_result(text_member(line, "result"));
+    RowResult result;
+    result.kind = *kind;
+    result.cause = cause_named(text_member(line, "cause")).value_or(CheckCause::none);
+    result.reason = text_member(line, "reason");
+    if (const auto warnings = line.find("warnings"); warnings != line.end() && warnings->is_array())
+        for (const auto& warning : *warnings)
+            if (warning.is_string()) result.unfinished.push_back(warning.get<std::string>());
+    return result;
 }
 
 std::filesystem::path journal_path(const std::filesystem::path& folder) {
@@ -169,7 +179,7 @@ std::optional<RunFolderName> parse_run_folder_name(std::string_view name) {
 }
 
 std::string run_folder_stamp(std::chrono::system_clock::time_point point) {
-    return format_time(local_time(std::chrono::system_clock::to_time_t(point)), "%Y%m%d-%H%M%S");
+    return local_time_text(std::chrono::system_clock::to_time_t(point), "%Y%m%d-%H%M%S");
 }
 
 std::filesystem::path create_run_folder(const std::filesystem::path& root,
@@ -252,14 +262,17 @@ void RunJournal::row_started(std::size_t table_row, const std::string& serial) {
 }
 
 void RunJournal::row_finished(std::size_t table_row, const std::string& serial,
-                              const std::string& result, const std::vector<std::string>& warnings,
-                              double seconds) {
+                              const RowResult& result) {
     ordered_json line = record("row_result");
     line["row"] = table_row;
     line["serial"] = serial;
-    line["result"] = result;
-    line["warnings"] = warnings;
-    line["seconds"] = seconds;
+    line["result"] = result_words(result);
+    line["kind"] = kind_name(result.kind);
+    if (result.cause != CheckCause::none) line["cause"] = cause_name(result.cause);
+    if (!result.reason.empty()) line["reason"] = result.reason;
+    line["warnings"] = result.unfinished;
+    line["seconds"] = result.seconds;
+    if (result.evidence) line["evidence"] = utf8_text(result.evidence->filename());
     write_line(line);
 }
 
@@ -292,8 +305,11 @@ std::optional<UnfinishedRun> find_unfinished_run(const std::filesystem::path& ro
     if (table == start.end() || !table->is_array() || table->size() > kMaxJobs ||
         run_rows == start.end() || !run_rows->is_array())
         return std::nullopt;
-    UnfinishedRun run{*folder, {}, 0, 0};
-    for (const auto& row : *table) run.table.push_back(row.is_object() ? row : JobRecord::object());
+    UnfinishedRun run{*folder, {}, {}, 0, 0};
+    for (const auto& row : *table) {
+        run.table.push_back(row.is_object() ? row : JobRecord::object());
+        run.results.push_back(stored_result_of(run.table.back()));
+    }
 
     // What each row's last record says: started, or finished with a result.
     enum class RowState { started, finished };
@@ -306,14 +322,15 @@ std::optional<UnfinishedRun> find_unfinished_run(const std::filesystem::path& ro
         if (type == "row_start") {
             states[*row] = RowState::started;
         } else if (type == "row_result") {
-            const auto result = records[i].find("result");
-            run.table[*row]["result_msg"] =
-                result != records[i].end() && result->is_string() ? *result : ordered_json("");
+            run.results[*row] = recorded_result(records[i]);
             states[*row] = RowState::finished;
         }
     }
-    for (const auto& [row, state] : states)
-        if (state == RowState::started) run.table[row]["result_msg"] = kInterruptedRowResult;
+    for (const auto& [row, state] : states) {
+        if (state == RowState::started)
+            run.results[row] = RowResult::to_check(CheckCause::run_interrupted);
+        run.table[row]["result_msg"] = result_words(run.results[row]);
+    }
 
     std::vector<bool> in_run(run.table.size(), false);
     for (const auto& row : *run_rows)

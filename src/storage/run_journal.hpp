@@ -17,6 +17,7 @@
 
 #include "jobs/config_record.hpp"
 #include "jobs/job_record.hpp"
+#include "jobs/row_result.hpp"
 #include "storage/owner_only_file.hpp"
 
 namespace tavno::storage {
@@ -62,8 +63,8 @@ class RunJournal {
     void run_started(const ConfigRecord& settings, const std::vector<JobRecord>& table,
                      const std::vector<std::size_t>& run_rows);
     void row_started(std::size_t table_row, const std::string& serial);
-    void row_finished(std::size_t table_row, const std::string& serial, const std::string& result,
-                      const std::vector<std::string>& warnings, double seconds);
+    // The result as its words, which an older program reads back, and as its value.
+    void row_finished(std::size_t table_row, const std::string& serial, const RowResult& result);
     // How the run ended: "finished", "stopped", "aborted", "session_expired", or "failed" with
     // the reason the run could not go on.
     void run_ended(const std::string& how, const std::string& reason = {});
@@ -85,15 +86,15 @@ class RunLogFile {
     OwnerOnlyFile file_;
 };
 
-// The result given to a row the run had started and never reported on: it may or may not have
-// been completed on the portal, so it is never run again without the user looking.
-inline constexpr const char* kInterruptedRowResult = "확인 필요: 지난 실행이 이 행에서 중단됨";
-
 // A run whose journal has no end record: the table as it stood, with the results the run
-// recorded (a torn last line is ignored) and the interrupted row marked.
+// recorded (a torn last line is ignored) and the row the run had started and never reported on
+// marked as interrupted: it may or may not have been completed on the portal, so it is never run
+// again without the user looking.
 struct UnfinishedRun {
     std::filesystem::path folder;
     std::vector<JobRecord> table;
+    // Per row of the table, its result: the earlier ones as the table held them.
+    std::vector<RowResult> results;
     std::size_t run_rows = 0;   // rows the run was to take
     std::size_t rows_done = 0;  // of those, rows with a recorded result
 };

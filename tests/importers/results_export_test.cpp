@@ -43,14 +43,20 @@ JobRecord job(const std::string& serial, const std::string& c_meter, const std::
             {"handle", handle},    {"confirmer", "김민지"}, {"result_msg", result}};
 }
 
+JobList list_of(std::vector<JobRecord> records) {
+    JobList list;
+    list.assign(std::move(records));
+    return list;
+}
+
 // Texts a spreadsheet would take for formulas, Korean, and meters that must stay digits.
-const std::vector<JobRecord> kJobs{
+const JobList kJobs = list_of({
     job("TAVNO123456", "12045", "미터 확인", "성공"),
     job("=HYPERLINK(\"http://x\")", "+8210", "-정기점검", "실패: 저장 버튼을 찾지 못함"),
     job("@SUM(A1)", "007", "점검, \"긴급\"\n두 줄", "확인 필요: 완료 후에도 목록에 남아 있음"),
     job("TAVNO123458", "", "", "성공 (확인 필요: 서명 확인)"),
     job("TAVNO123459", "", "", ""),
-};
+});
 
 const LastRunTimes kTimes{"2026-12-17 08:01:02", "2026-12-17 08:05:10"};
 
@@ -110,21 +116,6 @@ std::string file_bytes(const std::string& path) {
 }
 
 }  // namespace
-
-TEST(ResultOutcome, EachResultTextReadsAsItsOutcome) {
-    const std::pair<const char*, ResultOutcome> cases[] = {
-        {"성공", ResultOutcome::success},
-        {"성공 (확인 필요: 서명 확인)", ResultOutcome::to_check},
-        {"실패: 저장 버튼을 찾지 못함", ResultOutcome::failure},
-        {"확인 필요: 지난 실행이 이 행에서 중단됨", ResultOutcome::to_check},
-        {"", ResultOutcome::none},
-        {"  실패: 시리얼 없음", ResultOutcome::failure},
-        // A pre-check's result is none, whatever words its problem quotes.
-        {"점검: 첨부파일1: 파일 없음 (/home/kim/확인 필요.pdf)", ResultOutcome::none},
-    };
-    for (const auto& [result, outcome] : cases)
-        EXPECT_EQ(result_outcome(result), outcome) << result;
-}
 
 TEST(ExportFormatFor, CsvOnlyForACsvName) {
     EXPECT_EQ(export_format_for("/tmp/결과.CSV"), ExportFormat::csv);

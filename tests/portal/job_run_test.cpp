@@ -75,7 +75,7 @@ TEST_F(JobRun, ClosesEveryKindOfCardWithTheRowsValuesAndReportsEachRow) {
         {{"serial_no", "TV7777X0"}},
         {{"serial_no", "NOPE0000"}},
     };
-    automation->process_jobs(config(), rows, control, kept);
+    automation->process_jobs(config(), run_rows(rows), control, kept);
 
     const auto by_row = results_by_row();
     ASSERT_EQ(by_row.size(), rows.size());
@@ -154,9 +154,9 @@ TEST_F(JobRun, UnansweredSaveFailsTheRowWithWhatItTriedAndHiddenCompletionUsesTh
     log_in();
 
     automation->process_jobs(config(),
-                             {{{"serial_no", "TV1111S001"}, {"confirmer", "김철수"}},
-                              {{"serial_no", "TV2222C002"}},
-                              {{"serial_no", "TV3333H003"}, {"confirmer", "이영희"}}},
+                             run_rows({{{"serial_no", "TV1111S001"}, {"confirmer", "김철수"}},
+                                       {{"serial_no", "TV2222C002"}},
+                                       {{"serial_no", "TV3333H003"}, {"confirmer", "이영희"}}}),
                              control, kept);
 
     const auto by_row = results_by_row();
@@ -213,9 +213,9 @@ TEST_F(JobRun, ARowIsAPlainSuccessOnlyWhenTheCallLeftTheListAndEveryRequestedSte
     const std::string missing_file = (work_dir / "없음.pdf").string();
     const RunEnd end = automation->process_jobs(
         settings,
-        {{{"serial_no", "TV1000P001"}},
-         {{"serial_no", "tv2000l002"}},
-         {{"serial_no", "TV3000M003"}, {"act_cat", "설치"}, {"file2", missing_file}}},
+        run_rows({{{"serial_no", "TV1000P001"}},
+                  {{"serial_no", "tv2000l002"}},
+                  {{"serial_no", "TV3000M003"}, {"act_cat", "설치"}, {"file2", missing_file}}}),
         control, kept);
 
     EXPECT_EQ(end, RunEnd::finished);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "browser/cdp.hpp"
+#include "jobs/value_rules.hpp"
 #include "test_support.hpp"
 
 namespace tavno::testing {
@@ -125,9 +126,20 @@ std::map<int, ReportedResult> PortalFixture::latest_results() const {
 
 std::vector<ReportedResult> PortalFixture::results() const { return kept.results(); }
 
-void KeptResults::row_finished(const RowOutcome& outcome) {
+std::vector<RunRow> run_rows(const std::vector<JobRecord>& jobs) {
+    std::vector<RunRow> rows;
+    for (const JobRecord& row : jobs) {
+        const JobRecord job = normalize_job(row);
+        rows.push_back({rows.size() + 1, trimmed(value_text(job["serial_no"])), job});
+    }
+    return rows;
+}
+
+void KeptResults::row_finished(JobList::RowId row, const RowResult& result) {
+    const bool ok =
+        result.kind == ResultKind::succeeded || result.kind == ResultKind::succeeded_to_check;
     std::lock_guard lock(mutex_);
-    results_.push_back({outcome.row_index, outcome.ok, outcome.result});
+    results_.push_back({row_index_of(row), ok, result_words(result), result});
 }
 
 std::vector<ReportedResult> KeptResults::results() const {

@@ -14,23 +14,32 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "portal/run_row.hpp"
 #include "portal/tavno_automation.hpp"
 #include "portal_site.hpp"
 
 namespace tavno::testing {
 
+// The rows as a run hands them to the portal, each normalized, their identities 1, 2, … in
+// order: a row's identity less one is its index in `jobs`.
+std::vector<RunRow> run_rows(const std::vector<JobRecord>& jobs);
+inline int row_index_of(JobList::RowId row) { return static_cast<int>(row) - 1; }
+
 struct ReportedResult {
     int row_index;
+    // Whether the portal took the row: a success, one that asks for a check included.
     bool ok;
+    // The result's words, as the table shows them.
     std::string message;
+    RowResult result;
 };
 
 // Keeps every result a run reports, for the fixture's results().
 class KeptResults : public RunObserver {
   public:
-    void row_started(int, const std::string&) override {}
-    void row_finished(const RowOutcome& outcome) override;
-    std::optional<std::filesystem::path> evidence_path(int, const std::string&) override {
+    void row_started(JobList::RowId) override {}
+    void row_finished(JobList::RowId row, const RowResult& result) override;
+    std::optional<std::filesystem::path> evidence_path(JobList::RowId) override {
         return std::nullopt;
     }
     std::vector<ReportedResult> results() const;

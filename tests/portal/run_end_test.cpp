@@ -25,7 +25,7 @@ class EarlyEnd : public PortalFixture {
   protected:
     std::future<RunEnd> start_run(std::vector<JobRecord> rows) {
         return std::async(std::launch::async, [this, rows = std::move(rows)] {
-            return automation->process_jobs(config(), rows, control, kept);
+            return automation->process_jobs(config(), run_rows(rows), control, kept);
         });
     }
 };
@@ -91,10 +91,11 @@ TEST_F(EarlyEnd, AnExpiredSessionEndsTheRunAtTheRowThatMeetsTheLoginForm) {
     site.expire_sessions_after(2);
     log_in();
 
-    EXPECT_EQ(automation->process_jobs(
-                  config(), rows_for({"TV1000E001", "TV2000E002", "TV3000E003", "TV4000E004"}),
-                  control, kept),
-              RunEnd::session_expired);
+    EXPECT_EQ(
+        automation->process_jobs(
+            config(), run_rows(rows_for({"TV1000E001", "TV2000E002", "TV3000E003", "TV4000E004"})),
+            control, kept),
+        RunEnd::session_expired);
     auto by_row = latest_results();
     ASSERT_EQ(by_row.size(), 3u) << "row 4 gets no result";
     // The login form stands where the list would be checked: the completions stay to check.
@@ -108,7 +109,7 @@ TEST_F(EarlyEnd, AnExpiredSessionEndsTheRunAtTheRowThatMeetsTheLoginForm) {
 
     // The next run meets the login form as soon as it opens the list.
     const size_t reported = results().size();
-    EXPECT_EQ(automation->process_jobs(config(), rows_for({"TV4000E004"}), control, kept),
+    EXPECT_EQ(automation->process_jobs(config(), run_rows(rows_for({"TV4000E004"})), control, kept),
               RunEnd::session_expired);
     EXPECT_EQ(results().size(), reported);
     EXPECT_EQ(log_lines().back(), "작업 중지(로그인 세션 만료): 남은 1건은 실행하지 않음");
@@ -139,10 +140,10 @@ TEST_F(EarlyEnd, ABrowserGoneMidRunEndsTheRunAndTheNextRunOpensANewOneFromTheSes
     EXPECT_EQ(running_browsers(), 0);
     EXPECT_EQ(browser_profiles_left(), 0) << "the dead browser is released at once";
 
-    EXPECT_EQ(
-        automation->process_jobs(
-            config(), rows_for({serials[2], serials[3], serials[4], serials[5]}), control, kept),
-        RunEnd::finished);
+    EXPECT_EQ(automation->process_jobs(
+                  config(), run_rows(rows_for({serials[2], serials[3], serials[4], serials[5]})),
+                  control, kept),
+              RunEnd::finished);
     EXPECT_TRUE(logged("저장된 세션으로 스타트 준비 완료"));
     by_row = latest_results();
     for (int row = 0; row < 4; ++row) EXPECT_EQ(by_row.at(row).message, "성공") << row;
@@ -164,7 +165,7 @@ TEST_F(EarlyEnd, APortalOutageCostsNoRowAndAFailedSaveIsNeverTriedAgain) {
     std::vector<JobRecord> rows;
     for (const char* serial : serials)
         rows.push_back({{"serial_no", serial}, {"confirmer", "김철수"}});
-    EXPECT_EQ(automation->process_jobs(config(), rows, control, kept), RunEnd::finished);
+    EXPECT_EQ(automation->process_jobs(config(), run_rows(rows), control, kept), RunEnd::finished);
 
     EXPECT_TRUE(logged("[3] 포털 응답 없음 (503): 10초 후 다시 시도 (1/2)"));
     const auto by_row = latest_results();
@@ -187,9 +188,9 @@ TEST_F(EarlyEnd, TheCheckTrustsNoListThatDidNotLoad) {
     site.plan_outage({.after_completions = 2, .length = 60s});
     log_in();
 
-    EXPECT_EQ(
-        automation->process_jobs(config(), rows_for({"TV1000L001", "TV2000L002"}), control, kept),
-        RunEnd::finished);
+    EXPECT_EQ(automation->process_jobs(config(), run_rows(rows_for({"TV1000L001", "TV2000L002"})),
+                                       control, kept),
+              RunEnd::finished);
     const auto by_row = latest_results();
     for (int row : {0, 1})
         EXPECT_EQ(by_row.at(row).message, "성공 (확인 필요: 완료 확인 못 함)") << row;

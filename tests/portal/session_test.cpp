@@ -86,7 +86,7 @@ TEST_F(Session, SavedSessionOpensALoggedInBrowserLater) {
     EXPECT_EQ(running_browsers(), 0);
 
     // A run with no browser open reopens it from the session file and lands on the list.
-    automation->process_jobs(config(), {}, control, kept);
+    automation->process_jobs(config(), run_rows({}), control, kept);
     EXPECT_TRUE(logged("저장된 세션 불러오기: " + session_file));
     EXPECT_TRUE(logged("저장된 세션으로 스타트 준비 완료"));
     EXPECT_TRUE(logged("My Call List 이동: " + site.call_list_url()));
@@ -113,7 +113,7 @@ TEST_F(Session, ABrowserGoneOutsideARunIsReplacedByTheNextCommand) {
     EXPECT_EQ(automation->open_page()->url(), site.login_url());
 
     browser_gone();
-    EXPECT_EQ(automation->process_jobs(config(), {}, control, kept), RunEnd::finished);
+    EXPECT_EQ(automation->process_jobs(config(), run_rows({}), control, kept), RunEnd::finished);
     EXPECT_TRUE(logged(TavnoAutomation::kReopeningLine));
     EXPECT_EQ(automation->open_page()->url(), site.call_list_url());
     EXPECT_EQ(browser_profiles_left(), 1) << "only the new browser's";
@@ -124,7 +124,8 @@ TEST_F(Session, CloseWithNothingOpenAndRunWithoutSessionFile) {
     EXPECT_EQ(log_lines(), std::vector<std::string>{"브라우저 세션 종료"});
 
     try {
-        automation->process_jobs(config(), {{{"serial_no", "TV2640A001"}}}, control, kept);
+        automation->process_jobs(config(), run_rows({{{"serial_no", "TV2640A001"}}}), control,
+                                 kept);
         FAIL() << "a run without a saved session must not start";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(
@@ -143,7 +144,8 @@ TEST_F(Session, ASessionFileBeyondTheLimitsIsRefusedAndKeptAsItWas) {
     std::ofstream(session_file, std::ios::binary) << nested;
 
     try {
-        automation->process_jobs(config(), {{{"serial_no", "TV2650A001"}}}, control, kept);
+        automation->process_jobs(config(), run_rows({{{"serial_no", "TV2650A001"}}}), control,
+                                 kept);
         FAIL() << "a run must not start from a session file it cannot take";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()),

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "jobs/job_list.hpp"
 #include "run/failed_rows.hpp"
 #include "run/run.hpp"
 #include "storage/run_journal.hpp"
@@ -20,26 +21,22 @@ TEST(RunProgress, ARowReportedAgainCountsOnceByItsLatestResult) {
     const auto temp =
         std::filesystem::temp_directory_path() / ("tavno-run-counts-" + std::to_string(::getpid()));
     std::filesystem::remove_all(temp);
-    const std::vector<JobRecord> table = {
-        {{"serial_no", "A"}}, {{"serial_no", "B"}}, {{"serial_no", "C"}}, {{"serial_no", "D"}}};
-    tavno::Run run(storage::runs_root(temp), {}, table, {{0, 1}, {1, 2}, {2, 3}, {3, 4}},
+    JobList table;
+    for (const char* serial : {"A", "B", "C", "D"}) table.push_back({{"serial_no", serial}});
+    tavno::Run run(storage::runs_root(temp), {}, table, {0, 1, 2, 3},
                    std::make_shared<JobResultQueue>(), [](const std::string&) {});
     EXPECT_EQ(run.state(), RunState::queued);
     EXPECT_EQ(run.progress().rows, 4);
     run.began();
-    const auto report = [&](int row, bool ok, const char* result, double seconds) {
-        RowOutcome outcome;
-        outcome.row_index = row;
-        outcome.ok = ok;
-        outcome.result = result;
-        outcome.seconds = seconds;
-        run.row_finished(outcome);
+    const auto report = [&](std::size_t row, RowResult result, double seconds) {
+        result.seconds = seconds;
+        run.row_finished(table.id_at(row), result);
     };
-    report(0, true, "성공", 10);
-    report(1, true, "성공 (확인 필요: 첨부파일3)", 20);
-    report(2, false, "실패: 시리얼 C 항목(Start Work) 찾기 실패", 30);
+    report(0, RowResult::succeeded(), 10);
+    report(1, RowResult::succeeded({"첨부파일3"}), 20);
+    report(2, RowResult::failed("시리얼 C 항목(Start Work) 찾기 실패"), 30);
     // The completion check after the rows turns the first into a row to check.
-    report(0, false, "확인 필요: 완료 후에도 목록에 남아 있음", 0);
+    report(0, RowResult::to_check(CheckCause::still_listed), 0);
     const RunProgress progress = run.progress();
     EXPECT_EQ(progress.done, 3);
     EXPECT_EQ(progress.succeeded, 1);
@@ -53,14 +50,14 @@ TEST(RunProgress, ARowReportedAgainCountsOnceByItsLatestResult) {
 }
 
 TEST(FailedRows, FailuresAndRowsToCheckButNeitherASuccessNorACompletionThePortalAnswered) {
-    const std::vector<JobRecord> jobs = {
+    const std::vector<JobRecord> records = {
         {{"serial_no", "A"}, {"result_msg", "성공"}},
         {{"serial_no", "B"}, {"result_msg", "실패: 시리얼 없음"}},
         {{"serial_no", "C"}, {"result_msg", "성공 (확인 필요: 첨부파일3)"}},
         {{"serial_no", "D"}, {"result_msg", "확인 필요: 완료 후에도 목록에 남아 있음"}},
         {{"serial_no", "E"}, {"result_msg", ""}},
         {{"serial_no", "F"}},
-        {{"serial_no", "G"}, {"result_msg", storage::kInterruptedRowResult}},
+        {{"serial_no", "G"}, {"result_msg", "확인 필요: 지난 실행이 이 행에서 중단됨"}},
         {{"serial_no", "H"}, {"result_msg", "  실패"}},
         {{"serial_no", "I"}, {"result_msg", 7}},
         {{"serial_no", "J"}, {"result_msg", "확인 필요: 완료 버튼을 누른 뒤 중단됨"}},
@@ -68,6 +65,10 @@ TEST(FailedRows, FailuresAndRowsToCheckButNeitherASuccessNorACompletionThePortal
         {{"serial_no", "K"}, {"result_msg", "점검: 목록에 없음"}},
         {{"serial_no", "L"}, {"result_msg", "점검: 통과"}},
     };
+    // Results come into the list as stored words, as a loaded settings file brings them.
+    JobList list;
+    list.assign(records);
+    const std::vector<RowResult>& jobs = list.results();
     EXPECT_EQ(rows_to_run_again(jobs), (std::vector<size_t>{1, 6, 7, 9}))
         << "never a call whose completion the portal answered";
     EXPECT_EQ(interrupted_rows(jobs), 2u);
@@ -106,29 +107,26 @@ class FullDisk {
 TEST(RunRecordOnDisk, NoRowRunsUnrecorded) {
     const auto temp =
         std::filesystem::temp_directory_path() / ("tavno-run-record-" + std::to_string(::getpid()));
-    const std::vector<JobRecord> table = {{{"serial_no", "TV1000A001"}},
-                                          {{"serial_no", "TV2000B002"}}};
+    JobList table;
+    table.push_back({{"serial_no", "TV1000A001"}});
+    table.push_back({{"serial_no", "TV2000B002"}});
     for (const bool start_fails : {true, false}) {
         SCOPED_TRACE(start_fails ? "row start" : "row result");
         std::filesystem::remove_all(temp);
         std::vector<std::string> logged;
-        tavno::Run record(storage::runs_root(temp), {}, table, {{0, 1}, {1, 2}},
+        tavno::Run record(storage::runs_root(temp), {}, table, {0, 1},
                           std::make_shared<JobResultQueue>(),
                           [&](const std::string& line) { logged.push_back(line); });
         record.began();
-        if (!start_fails) record.row_started(0, "TV1000A001");
+        if (!start_fails) record.row_started(table.id_at(0));
         {
             FullDisk full(record.folder() / "run.jsonl");
             if (start_fails) {
                 // Not begun: the run ends before the row touches the portal.
-                EXPECT_THROW(record.row_started(0, "TV1000A001"), std::runtime_error);
+                EXPECT_THROW(record.row_started(table.id_at(0)), std::runtime_error);
             } else {
                 // Done, and the last: the run stops after it.
-                RowOutcome done;
-                done.ok = true;
-                done.serial = "TV1000A001";
-                done.result = "성공";
-                record.row_finished(done);
+                record.row_finished(table.id_at(0), RowResult::succeeded());
                 EXPECT_EQ(record.state(), RunState::stopping);
                 ASSERT_EQ(logged.size(), 1u);
                 EXPECT_TRUE(logged[0].starts_with("실행 기록을 쓰지 못해 이 행 뒤에 멈춤: "))
@@ -146,17 +144,17 @@ TEST(RunCaptures, OnlyTheFirstThirtyTroubledRowsKeepTheirPages) {
     const auto temp = std::filesystem::temp_directory_path() /
                       ("tavno-run-captures-" + std::to_string(::getpid()));
     std::filesystem::remove_all(temp);
-    std::vector<JobRecord> table;
-    std::vector<tavno::Run::TableRow> rows;
+    JobList table;
+    std::vector<std::size_t> rows;
     for (std::size_t i = 0; i < 32; ++i) {
         table.push_back({{"serial_no", "TV" + std::to_string(1000 + i)}});
-        rows.push_back({i, static_cast<JobList::RowId>(i + 1)});
+        rows.push_back(i);
     }
     std::vector<std::string> logged;
     tavno::Run run(storage::runs_root(temp), {}, table, rows, std::make_shared<JobResultQueue>(),
                    [&](const std::string& line) { logged.push_back(line); });
     const auto page = [&](int row) {
-        return run.evidence_path(row, "TV" + std::to_string(1000 + row));
+        return run.evidence_path(table.id_at(static_cast<std::size_t>(row)));
     };
     for (int row = 0; row < 30; ++row)
         EXPECT_EQ(page(row), storage::evidence_path(run.folder(), static_cast<std::size_t>(row),

@@ -55,8 +55,8 @@ TEST_F(CellEditing, APumpOfResultsKeepsTheSelectionTheFocusRowAndTheOpenEditor) 
     click_cell(0, kNumber);
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       cell_box(2, kNumber).center());
-    app->enqueue_job_result(0, true, "성공");
-    app->enqueue_job_result(2, false, "실패: 저장 안 됨");
+    seams().put_result(0, RowResult::succeeded());
+    seams().put_result(2, RowResult::failed("저장 안 됨"));
     pump_now();
     EXPECT_EQ(cell(2, kResult), QStringLiteral("실패: 저장 안 됨"));
     EXPECT_EQ(table()->selectionModel()->selectedRows().size(), 2);
@@ -66,7 +66,7 @@ TEST_F(CellEditing, APumpOfResultsKeepsTheSelectionTheFocusRowAndTheOpenEditor) 
     QLineEdit* editor = open_editor();
     ASSERT_NE(editor, nullptr);
     type_text(editor, QStringLiteral("박"));
-    app->enqueue_job_result(3, true, "");
+    seams().put_result(3, RowResult::succeeded());
     pump_now();
     ASSERT_EQ(open_editor(), editor);
     EXPECT_EQ(editor->text(), QStringLiteral("박"));

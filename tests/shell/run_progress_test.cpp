@@ -29,10 +29,11 @@ TEST(RunProgress, TextCountsTimeAndAnEstimateOnceARowIsDone) {
 }
 
 TEST(RunEndText, BandAndNoticeCountTheRowsAsTheExportDoesAndKeepEachEndingsWords) {
-    // Row results as the run writes them; a success that asks for a check is one to check.
-    const std::vector<std::string> results = {
-        "성공", "성공", "실패: 시리얼 TV1 항목(Start Work) 찾기 실패",
-        "성공 (확인 필요: 완료 확인 못 함)", "확인 필요: 완료 후에도 목록에 남아 있음"};
+    // A success that asks for a check is one to check.
+    const std::vector<RowResult> results = {
+        RowResult::succeeded(), RowResult::succeeded(),
+        RowResult::failed("시리얼 TV1 항목(Start Work) 찾기 실패"),
+        RowResult::succeeded({"완료 확인 못 함"}), RowResult::to_check(CheckCause::still_listed)};
     struct Case {
         std::optional<RunEnd> end;
         int rows;

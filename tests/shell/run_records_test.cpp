@@ -38,10 +38,10 @@ class RunRecords : public AppFixture {
         journal.run_started({{"login_id", "tech01"}, {"login_password", "비밀"}}, table,
                             {0, 1, 2, 3});
         journal.row_started(0, "TV1000A001");
-        journal.row_finished(0, "TV1000A001", "성공", {}, 12.5);
+        journal.row_finished(0, "TV1000A001", RowResult::succeeded());
         journal.row_started(1, "TV2000B002");
-        journal.row_finished(1, "TV2000B002", "실패: 시리얼 TV2000B002 항목(Start Work) 찾기 실패",
-                             {}, 14.0);
+        journal.row_finished(1, "TV2000B002",
+                             RowResult::failed("시리얼 TV2000B002 항목(Start Work) 찾기 실패"));
         journal.row_started(2, "TV3000C003");
         std::ofstream(folder / "run.jsonl", std::ios::app)
             << R"({"type":"row_result","row":2,"res)";
@@ -89,7 +89,7 @@ TEST_F(RunRecords, ACrashedRunIsOfferedOnceAndYesRestoresItsTableWithTheCutRowMa
             EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
             EXPECT_EQ(cell(1, kResult),
                       QStringLiteral("실패: 시리얼 TV2000B002 항목(Start Work) 찾기 실패"));
-            EXPECT_EQ(cell(2, kResult), QString::fromUtf8(storage::kInterruptedRowResult));
+            EXPECT_EQ(cell(2, kResult), QStringLiteral("확인 필요: 지난 실행이 이 행에서 중단됨"));
             EXPECT_EQ(cell(3, kResult), QString());
         } else {
             EXPECT_EQ(row_count(), 0);

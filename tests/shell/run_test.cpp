@@ -756,8 +756,9 @@ TEST_F(WindowRun, AfterAKillTheProgramOffersTheRunBackAndGoesOnWithoutCompleting
         for (const auto& row : rows) results.push_back(row[kResult]);
         return results;
     };
-    EXPECT_EQ(results_of(continued["restored_rows"]),
-              (std::vector<std::string>{"성공", "성공", storage::kInterruptedRowResult, ""}));
+    EXPECT_EQ(
+        results_of(continued["restored_rows"]),
+        (std::vector<std::string>{"성공", "성공", "확인 필요: 지난 실행이 이 행에서 중단됨", ""}));
     EXPECT_TRUE(continued["continue_question"].get<std::string>().starts_with(
         "결과가 없는 행과 중단된 행 2건을 이어서 실행할까요?"))
         << continued["continue_question"];

@@ -81,39 +81,22 @@ TEST_F(WorkerAndPump, ResultTextsLandInTheirRowsWithOneTableUpdate) {
     QSignalSpy rebuilds(table()->model(), &QAbstractItemModel::modelReset);
     QSignalSpy updates(table()->model(), &QAbstractItemModel::dataChanged);
 
-    app->enqueue_job_result(0, true, "");
-    app->enqueue_job_result(1, false, std::nullopt);
-    app->enqueue_job_result(2, false, "  실패: 시리얼 없음  ");
-    app->enqueue_job_result(3, true, "   ");
-    app->enqueue_job_result(4, true, std::nullopt);
-    app->enqueue_job_result(-1, true, "x");
-    app->enqueue_job_result(5, true, "x");
+    seams().put_result(0, RowResult::succeeded());
+    seams().put_result(1, RowResult::failed(""));
+    seams().put_result(2, RowResult::failed("시리얼 없음"));
+    seams().put_result(4, RowResult::succeeded({"첨부파일 없음 (#file3)"}));
     pump_now();
 
     EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
     EXPECT_EQ(cell(1, kResult), QStringLiteral("실패"));
     EXPECT_EQ(cell(2, kResult), QStringLiteral("실패: 시리얼 없음"));
     EXPECT_EQ(cell(3, kResult), QString());
-    EXPECT_EQ(cell(4, kResult), QStringLiteral("성공"));
+    EXPECT_EQ(cell(4, kResult), QStringLiteral("성공 (확인 필요: 첨부파일 없음 (#file3))"));
     EXPECT_EQ(row_count(), 5);
     EXPECT_EQ(rebuilds.count(), 0);
     ASSERT_EQ(updates.count(), 1);
     EXPECT_EQ(updates[0][0].toModelIndex().row(), 0);
     EXPECT_EQ(updates[0][1].toModelIndex().row(), 4);
-}
-
-TEST_F(WorkerAndPump, OutOfRangeResultsChangeNothingAndRebuildNothing) {
-    set_jobs({{{"serial_no", "A1"}}});
-    pump_now();
-    const auto before = saved_jobs();
-    QSignalSpy rebuilds(table()->model(), &QAbstractItemModel::modelReset);
-    QSignalSpy updates(table()->model(), &QAbstractItemModel::dataChanged);
-    app->enqueue_job_result(-1, true, "x");
-    app->enqueue_job_result(1, true, "x");
-    pump_now();
-    EXPECT_EQ(rebuilds.count(), 0);
-    EXPECT_EQ(updates.count(), 0);
-    EXPECT_EQ(saved_jobs(), before);
 }
 
 TEST_F(WorkerAndPump, LinesLoggedByCommandsShowAtTheNextPumpInOrder) {

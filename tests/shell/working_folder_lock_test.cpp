@@ -114,7 +114,7 @@ TEST_F(OneProgramPerFolder, ASecondStartIsRefusedAndLeavesTheFirstProgramAndItsL
         journal.run_started({{"login_id", "tech01"}},
                             {{{"serial_no", "TV3100L031"}}, {{"serial_no", "TV3200L032"}}}, {0, 1});
         journal.row_started(0, "TV3100L031");
-        journal.row_finished(0, "TV3100L031", "성공", {}, 1.5);
+        journal.row_finished(0, "TV3100L031", RowResult::succeeded());
         journal.row_started(1, "TV3200L032");
     }
     const std::string journal = file_text(run_folder / "run.jsonl");

@@ -61,9 +61,14 @@ fs::path write_stopped_run(const fs::path& folder) {
                          {"timeout", 15000}},
                         three_rows(), {0, 1, 2});
     journal.row_started(0, "AAA11111");
-    journal.row_finished(0, "AAA11111", "성공", {}, 41.5);
+    RowResult succeeded = RowResult::succeeded();
+    succeeded.seconds = 41.5;
+    journal.row_finished(0, "AAA11111", succeeded);
     journal.row_started(1, "BBB22222");
-    journal.row_finished(1, "BBB22222", "실패: 시리얼을 찾지 못했습니다", {"서명"}, 12.25);
+    RowResult failed = RowResult::failed("시리얼을 찾지 못했습니다");
+    failed.unfinished = {"서명"};
+    failed.seconds = 12.25;
+    journal.row_finished(1, "BBB22222", failed);
     journal.row_started(2, "CCC33333");
     journal.run_ended("stopped");
     return folder;
@@ -90,6 +95,8 @@ TEST_F(RunJournalTest, WritesOneRecordPerLineWithoutThePassword) {
     EXPECT_EQ(lines[4]["row"], 1);
     EXPECT_EQ(lines[4]["serial"], "BBB22222");
     EXPECT_EQ(lines[4]["result"], "실패: 시리얼을 찾지 못했습니다");
+    EXPECT_EQ(lines[4]["kind"], "failed");
+    EXPECT_EQ(lines[4]["reason"], "시리얼을 찾지 못했습니다");
     EXPECT_EQ(lines[4]["warnings"], ordered_json({"서명"}));
     EXPECT_EQ(lines[4]["seconds"], 12.25);
     EXPECT_EQ(lines[6]["how"], "stopped");
@@ -112,7 +119,7 @@ TEST_F(RunJournalTest, RestoresWhatTheJournalHeldWhenItWasCut) {
                                      "\n";
     const std::string row1_result = R"({"type":"row_result","row":1,"result":"실패: 없음"})"
                                     "\n";
-    const std::string interrupted = kInterruptedRowResult;
+    const std::string interrupted = "확인 필요: 지난 실행이 이 행에서 중단됨";
     struct Case {
         std::string journal;
         std::vector<std::string> results;
@@ -186,10 +193,41 @@ TEST_F(RunJournalTest, RowsOutsideTheRunKeepTheirResults) {
     }
     const auto unfinished = find_unfinished_run(root());
     ASSERT_TRUE(unfinished.has_value());
-    EXPECT_EQ(results(unfinished->table),
-              (std::vector<std::string>{"성공", kInterruptedRowResult, "성공"}));
+    EXPECT_EQ(
+        results(unfinished->table),
+        (std::vector<std::string>{"성공", "확인 필요: 지난 실행이 이 행에서 중단됨", "성공"}));
     EXPECT_EQ(unfinished->run_rows, 1u);
     EXPECT_EQ(unfinished->rows_done, 0u);
+    EXPECT_EQ(unfinished->results[1], RowResult::to_check(CheckCause::run_interrupted));
+    EXPECT_EQ(unfinished->results[0].kind, ResultKind::succeeded) << "read from the table's words";
+}
+
+// What the run recorded comes back as the value it was, steps and cause included; a journal of an
+// older program, with words only, is read back from its words.
+TEST_F(RunJournalTest, ResultsComeBackAsTheValuesTheRunRecorded) {
+    const fs::path run = new_run();
+    const RowResult to_check = RowResult::to_check(CheckCause::completion_pressed, "중단됨");
+    const RowResult two_steps = RowResult::succeeded({"첨부파일 없음 (#file2)", "입력 실패/스킵"});
+    {
+        RunJournal journal(run);
+        journal.run_started({}, three_rows(), {0, 1, 2});
+        journal.row_started(0, "AAA11111");
+        journal.row_finished(0, "AAA11111", to_check);
+        journal.row_started(1, "BBB22222");
+        journal.row_finished(1, "BBB22222", two_steps);
+    }
+    std::ofstream(run / "run.jsonl", std::ios::app)
+        << R"({"type":"row_result","row":2,"result":"확인 필요: 완료 후에도 목록에 남아 있음"})"
+        << "\n";
+    const auto unfinished = find_unfinished_run(root());
+    ASSERT_TRUE(unfinished.has_value());
+    EXPECT_EQ(unfinished->results[0], to_check);
+    EXPECT_EQ(unfinished->results[1], two_steps);
+    EXPECT_EQ(unfinished->results[2], RowResult::to_check(CheckCause::still_listed));
+    EXPECT_EQ(results(unfinished->table),
+              (std::vector<std::string>{"확인 필요: 완료 버튼을 누른 뒤 중단됨",
+                                        "성공 (확인 필요: 첨부파일 없음 (#file2) 외 1건)",
+                                        "확인 필요: 완료 후에도 목록에 남아 있음"}));
 }
 
 TEST_F(RunJournalTest, ARunMarkedSeenIsNotOfferedAgain) {

@@ -1,0 +1,21 @@
+#pragma once
+// A row as a run hands it to the portal: normalized once, when the run took it, and its serial
+// read once then.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "jobs/job_list.hpp"
+#include "jobs/job_record.hpp"
+
+namespace tavno {
+
+struct RunRow {
+    JobList::RowId id = 0;
+    // Trimmed of white space.
+    std::string serial;
+    JobRecord job;
+};
+
+}  // namespace tavno

@@ -1,0 +1,49 @@
+#include "portal/save_report.hpp"
+
+#include <string>
+
+#include "browser/cdp.hpp"
+#include "portal/button_bar.hpp"
+#include "portal/dialogs.hpp"
+#include "portal/page_helpers.hpp"
+#include "portal/probe.hpp"
+#include "portal/save_diagnostics.hpp"
+
+namespace tavno {
+
+namespace {
+
+constexpr int kSaveDialogWindowMs = 2500;
+
+// Returns how the button was reached, for the error when its dialog does not come.
+probe::Outcome click_submit_save_button(const StepContext& ctx) {
+    scroll_button_bar_into_view(ctx);
+    probe::Outcome clicked = click_button_bar_button(ctx, "btn_submit", {});
+    if (!clicked) throw std::runtime_error("확인(저장) 버튼(#btn_submit) 클릭 실패");
+    return clicked;
+}
+
+}  // namespace
+
+void save_report(const StepContext& ctx, int round) {
+    const std::string n = std::to_string(round);
+    const std::string of = "/" + std::to_string(kReportSaves);
+    const int snapshot = ctx.dialogs.count();
+    ctx.log("고객서명 확인(저장) 버튼 클릭 시도(" + n + of + "): #btn_submit");
+    const probe::Outcome clicked = click_submit_save_button(ctx);
+    if (ctx.dialogs.wait_for_dialog_after(ctx.page, snapshot, kSaveDialogWindowMs)) {
+        ctx.log("고객서명 확인(저장) 버튼 클릭 완료(" + n + of + "): #btn_submit");
+        wait_1s(ctx, "확인(저장) " + n + "회차 알림 확인 후");
+        return;
+    }
+    std::string diagnostics = collect_submit_button_diagnostics(ctx);
+    // The rungs that missed before the click tell a hidden or moved button from a portal that
+    // took the click and said nothing.
+    if (!clicked.misses.empty())
+        diagnostics += (diagnostics.empty() ? "" : " / ") + ("버튼 탐색: " + clicked.summary());
+    std::string error = "확인(저장) " + n + "회차 클릭 후 알림창이 뜨지 않음";
+    if (!diagnostics.empty()) error += " / " + diagnostics;
+    throw std::runtime_error(error);
+}
+
+}  // namespace tavno

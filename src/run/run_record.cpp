@@ -1,0 +1,113 @@
+#include "run/run_record.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+#include "storage/run_journal.hpp"
+
+namespace tavno {
+
+namespace {
+
+const char* end_name(RunEnd end) {
+    switch (end) {
+        case RunEnd::finished:
+            return "finished";
+        case RunEnd::stopped:
+            return "stopped";
+        case RunEnd::aborted:
+            return "aborted";
+        case RunEnd::session_expired:
+            return "session_expired";
+        case RunEnd::browser_closed:
+            return "browser_closed";
+    }
+    return "failed";
+}
+
+}  // namespace
+
+RunRecord::RunRecord(const std::filesystem::path& root, const ConfigRecord& settings,
+                     const std::vector<JobRecord>& table, const std::vector<std::size_t>& run_rows,
+                     Log log)
+    : log_(std::move(log)),
+      folder_(storage::create_run_folder(root, std::chrono::system_clock::now())),
+      journal_(std::make_unique<storage::RunJournal>(folder_)),
+      log_file_(std::make_unique<storage::RunLogFile>(folder_)) {
+    journal_->run_started(settings, table, run_rows);
+}
+
+RunRecord::~RunRecord() {
+    if (ended_ || failure_) return;
+    try {
+        journal_->run_ended(end_name(RunEnd::aborted));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "실행 기록 끝을 쓰지 못함: %s\n", e.what());
+    }
+}
+
+std::optional<std::string> RunRecord::row_started(std::size_t table_row,
+                                                  const std::string& serial) {
+    return write([&] { journal_->row_started(table_row, serial); });
+}
+
+std::optional<std::string> RunRecord::row_finished(std::size_t table_row, const std::string& serial,
+                                                   const RowResult& result) {
+    return write([&] { journal_->row_finished(table_row, serial, result); });
+}
+
+void RunRecord::run_ended(std::optional<RunEnd> end, const std::string& reason) {
+    // A journal given up earlier has said so in the log already.
+    (void)write([&] {
+        if (end)
+            journal_->run_ended(end_name(*end));
+        else
+            journal_->run_ended("failed", reason);
+    });
+    ended_ = true;
+}
+
+std::optional<std::filesystem::path> RunRecord::evidence_path(std::size_t table_row,
+                                                              const std::string& serial,
+                                                              const std::string& log_prefix) {
+    // A row asks again when its completion fails after its form was kept: the same page, counted
+    // once.
+    const auto [decided, first_ask] = kept_pages_.try_emplace(table_row, false);
+    if (first_ask) {
+        decided->second = captured_rows_ < kMaxCapturedRows;
+        if (decided->second)
+            ++captured_rows_;
+        else
+            log_(log_prefix + "화면 저장 생략: 이 실행의 저장 한도 " +
+                 std::to_string(kMaxCapturedRows) + "건");
+    }
+    if (!decided->second) return std::nullopt;
+    return storage::evidence_path(folder_, table_row, serial);
+}
+
+void RunRecord::append_log(const std::string& lines) {
+    if (log_file_failed_) return;
+    try {
+        log_file_->append(lines);
+    } catch (const std::exception& e) {
+        // The journal holds what matters; the log file is the story around it.
+        log_file_failed_ = true;
+        log_("실행 로그 파일에 쓰지 못함: " + std::string(e.what()));
+    }
+}
+
+std::optional<std::string> RunRecord::write(const std::function<void()>& record) noexcept {
+    if (failure_) return failure_;
+    try {
+        record();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        failure_ = e.what();
+    } catch (...) {
+        failure_ = "알 수 없는 오류";
+    }
+    return failure_;
+}
+
+}  // namespace tavno

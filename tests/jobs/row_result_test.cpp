@@ -1,0 +1,113 @@
+// A row's result: every text the program has ever stored reads back as the kind it meant, the
+// words come back as they were written, and the commands read the kind, never the words.
+
+#include "jobs/row_result.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "jobs/job_list.hpp"
+
+using namespace tavno;
+
+namespace {
+
+struct StoredText {
+    const char* text;
+    ResultKind kind;
+    CheckCause cause;
+    ResultOutcome outcome;
+    bool runs_again;
+    bool may_be_completed;
+};
+
+// Every result text a run, the check after it, the pre-check or a restore after a crash has
+// written, in a settings file's result_msg or a run journal of an older program.
+const StoredText kStoredTexts[] = {
+    {"성공", ResultKind::succeeded, CheckCause::none, ResultOutcome::success, false, false},
+    {"성공 (확인 필요: 첨부파일 없음 (#file2): /home/kim/없음.pdf)", ResultKind::succeeded_to_check,
+     CheckCause::none, ResultOutcome::to_check, false, false},
+    {"성공 (확인 필요: 입력 실패/스킵 (input[name=\"mov_time\"]) 외 2건)",
+     ResultKind::succeeded_to_check, CheckCause::none, ResultOutcome::to_check, false, false},
+    {"성공 (확인 필요: 완료 확인 못 함)", ResultKind::succeeded_to_check, CheckCause::none,
+     ResultOutcome::to_check, false, false},
+    {"실패", ResultKind::failed, CheckCause::none, ResultOutcome::failure, true, false},
+    {"실패: 시리얼 없음", ResultKind::failed, CheckCause::none, ResultOutcome::failure, true,
+     false},
+    {"실패: 시리얼 TV1000 항목(Start Work) 찾기 실패", ResultKind::failed, CheckCause::none,
+     ResultOutcome::failure, true, false},
+    {"확인 필요: 완료 후에도 목록에 남아 있음", ResultKind::to_check, CheckCause::still_listed,
+     ResultOutcome::to_check, false, false},
+    {"확인 필요: 완료 버튼을 누른 뒤 중단됨", ResultKind::to_check, CheckCause::completion_pressed,
+     ResultOutcome::to_check, true, true},
+    {"확인 필요: 지난 실행이 이 행에서 중단됨", ResultKind::to_check, CheckCause::run_interrupted,
+     ResultOutcome::to_check, true, true},
+    {"점검: 통과", ResultKind::pre_check_passed, CheckCause::none, ResultOutcome::none, false,
+     false},
+    {"점검: 목록에 없음", ResultKind::pre_check_problem, CheckCause::none,
+     ResultOutcome::pre_check_problem, false, false},
+    // A pre-check's problem may quote words of a run's result; it stays a pre-check's.
+    {"점검: 첨부파일1: 파일 없음 (/home/kim/확인 필요.pdf)", ResultKind::pre_check_problem,
+     CheckCause::none, ResultOutcome::pre_check_problem, false, false},
+    {"", ResultKind::none, CheckCause::none, ResultOutcome::none, false, false},
+};
+
+}  // namespace
+
+TEST(RowResult, EveryStoredTextReadsBackAsItsKindAndKeepsItsWords) {
+    for (const StoredText& stored : kStoredTexts) {
+        SCOPED_TRACE(stored.text);
+        const RowResult result = read_stored_result(stored.text);
+        EXPECT_EQ(result.kind, stored.kind);
+        EXPECT_EQ(result.cause, stored.cause);
+        EXPECT_EQ(result_outcome(result), stored.outcome);
+        EXPECT_EQ(runs_again(result), stored.runs_again);
+        EXPECT_EQ(may_be_completed(result), stored.may_be_completed);
+        EXPECT_EQ(result_words(result), stored.text);
+    }
+}
+
+TEST(RowResult, TextsOutsideTheProgramsWordsAreKeptAndTakenForNothing) {
+    // White space around a text, as a hand-edited settings file may have it.
+    EXPECT_EQ(read_stored_result("  실패: 시리얼 없음 "), RowResult::failed("시리얼 없음"));
+    const RowResult other = read_stored_result("OK");
+    EXPECT_EQ(other.kind, ResultKind::other);
+    EXPECT_EQ(result_words(other), "OK");
+    EXPECT_TRUE(is_run_result(other)) << "a row that shows a result is not a row without one";
+    EXPECT_FALSE(runs_again(other));
+    EXPECT_EQ(result_outcome(other), ResultOutcome::none);
+}
+
+TEST(RowResult, WordsOfTheValuesARunMakes) {
+    const std::pair<RowResult, const char*> cases[] = {
+        {RowResult::succeeded({"첨부파일3", "서명", "미터"}), "성공 (확인 필요: 첨부파일3 외 2건)"},
+        {RowResult::to_check(CheckCause::run_interrupted, "목록에 없음 (이미 완료되었을 수 있음)"),
+         "확인 필요: 지난 실행이 이 행에서 중단됨 · 목록에 없음 (이미 완료되었을 수 있음)"},
+        {RowResult::pre_check({"시리얼 없음", "첨부파일3: 파일 없음"}), "점검: 시리얼 없음"},
+    };
+    for (const auto& [result, words] : cases) {
+        EXPECT_EQ(result_words(result), words);
+        EXPECT_EQ(read_stored_result(words).kind, result.kind) << words;
+        EXPECT_EQ(read_stored_result(words).cause, result.cause) << words;
+    }
+}
+
+TEST(JobList, KeepsEachRowsResultBesideItsRecordThroughEveryChange) {
+    JobList list;
+    list.assign({{{"serial_no", "A"}, {"result_msg", "실패: 시리얼 없음"}},
+                 {{"serial_no", "B"}, {"result_msg", 7}}});
+    EXPECT_EQ(list.result(0).kind, ResultKind::failed);
+    EXPECT_EQ(list.result(1).kind, ResultKind::none) << "a result that is not text is none";
+    list.set_result(1, RowResult::to_check(CheckCause::still_listed));
+    EXPECT_EQ(list[1]["result_msg"], "확인 필요: 완료 후에도 목록에 남아 있음");
+    list.insert(0, {{"serial_no", "C"}, {"result_msg", "성공"}});
+    list.erase(1);
+    EXPECT_EQ(list.result(0).kind, ResultKind::succeeded);
+    EXPECT_EQ(list.result(1).cause, CheckCause::still_listed);
+    // Rows changed in place keep their results.
+    list.update_all(
+        {{{"serial_no", "C2"}, {"result_msg", "성공"}},
+         {{"serial_no", "B2"}, {"result_msg", "확인 필요: 완료 후에도 목록에 남아 있음"}}});
+    EXPECT_EQ(list.result(1).cause, CheckCause::still_listed);
+    EXPECT_EQ(list.results().size(), 2u);
+}
