@@ -6,6 +6,7 @@
 #include "browser/connection.hpp"
 #include "browser/dialog.hpp"
 #include "browser/platform.hpp"
+#include "browser/request_watch.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -101,6 +102,10 @@ struct PageState : std::enable_shared_from_this<PageState> {
     std::deque<Json> deferred_dialogs;
     std::deque<std::string> loaded_loaders;  // loader ids whose document fired "load"
     std::function<void(const Json&)> extra_event_handler;
+    // The page's requests while a step watches them; the Network domain is enabled at the first
+    // watch only, so that a page nobody watches pays nothing for it.
+    RequestWatch request_watch;
+    bool network_enabled = false;
     // The page's document and the locator's page function as page objects, kept until the main
     // frame navigates, so that a locator neither asks for the document nor sends the function's
     // text again at every use. Empty when not fetched yet.

@@ -272,6 +272,7 @@ void PageState::on_event(const Json& event) {
         }
         context->add_origin(frame.value("securityOrigin", ""));
     }
+    if (method.starts_with("Network.")) request_watch.on_event(method, params);
     if (extra_event_handler) extra_event_handler(event);
 }
 
@@ -355,6 +356,20 @@ nlohmann::ordered_json Page::evaluate(const std::string& script,
 }
 
 void Page::wait_for_timeout(int ms) { s_->wait(ms); }
+
+void Page::watch_requests() {
+    if (!s_->network_enabled) {
+        s_->call("Network.enable", detail::Json::object());
+        s_->network_enabled = true;
+    }
+    s_->request_watch.restart();
+}
+
+void Page::stop_watching_requests() { s_->request_watch.stop(); }
+
+const std::vector<SentRequest>& Page::watched_requests() const {
+    return s_->request_watch.requests();
+}
 
 bool Page::wait_for_timeout_unless(int ms, const std::function<bool()>& done) {
     return s_->wait_until(ms, done);

@@ -2,6 +2,7 @@
 
 #include "browser/dialog.hpp"
 #include "browser/locator.hpp"
+#include "browser/request_watch.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavno::cdp {
 
@@ -50,6 +52,12 @@ class Page {
     std::string content(std::optional<int> timeout_ms = {});
     static constexpr int kMaxCaptureHeight = 16384;
     static constexpr int kMaxCaptureWidth = 4096;
+
+    // Keeps the requests the page sends from now on (documents, XHR, fetch) with their answers,
+    // as its events tell them while this page's calls and waits run; those kept before go.
+    void watch_requests();
+    void stop_watching_requests();
+    const std::vector<SentRequest>& watched_requests() const;
 
     void wait_for_timeout(int ms);
     // The same wait, ended early once `done` holds; it is tested after each event the page

@@ -74,11 +74,13 @@ void replace_with(const std::filesystem::path& temporary, const std::string& pat
     throw export_failed(path, "파일을 바꿀 수 없습니다 (" + error.message() + ")");
 }
 
-// Excel runs a field that starts like a formula, even in a CSV file: such a text keeps a
-// leading quote, which Excel itself uses to mark a cell as text.
+// Excel runs a field that starts like a formula, even in a CSV file, and takes a tab or a
+// carriage return before one as white space: such a text keeps a leading quote, which Excel
+// itself uses to mark a cell as text.
 std::string csv_field(const std::string& text) {
     std::string field = text;
-    if (!field.empty() && std::string_view("=+-@").find(field.front()) != std::string_view::npos)
+    if (!field.empty() &&
+        std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
         field.insert(0, 1, '\'');
     if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
     std::string quoted = "\"";

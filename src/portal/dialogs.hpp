@@ -1,8 +1,11 @@
 #pragma once
-// Page dialogs: every one is counted and accepted, and the steps whose click must raise one wait
-// for the count to move.
+// Page dialogs: every one is counted, kept for the steps that read what it says, and accepted.
 
 #include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "portal/step_context.hpp"
 
@@ -21,11 +24,22 @@ class Dialogs {
     int count() const { return dialog_seq_; }
     // For a click whose dialog must be answered even if the persistent listener is not.
     void arm_next_auto_accept(cdp::Page& page);
-    // True when a dialog came after the count stood at `snapshot`, within `window_ms`.
-    bool wait_for_dialog_after(cdp::Page& page, int snapshot, int window_ms);
+    // A dialog as it came: its place in the count (from 1), its kind and its words.
+    struct Seen {
+        int seq = 0;
+        std::string type;
+        std::string message;
+    };
+    // The dialogs that came after the count stood at `snapshot`, as far as they are still kept.
+    std::vector<Seen> since(int snapshot) const;
 
   private:
+    // Enough for what one step's press can raise.
+    static constexpr std::size_t kKeptDialogs = 16;
+
     Logger log_;
+    mutable std::mutex seen_mutex_;
+    std::deque<Seen> seen_;
     // Raised by the page's dialog listener; read by the waits that expect a dialog.
     std::atomic<int> dialog_seq_{0};
 };

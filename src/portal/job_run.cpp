@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include "portal/call_list_page.hpp"
 #include "portal/completion.hpp"
 #include "portal/page_evidence.hpp"
+#include "portal/press_answer.hpp"
 #include "portal/record_members.hpp"
 #include "portal/run_end_of.hpp"
 #include "portal/run_interruptions.hpp"
@@ -95,7 +97,7 @@ RunEnd JobRun::settle_completed_rows(const StepContext& ctx, RunEnd end) {
 }
 
 RunEnd JobRun::end_early(RunEnd end, size_t rows_left) const {
-    const std::string why = end_reason(end);
+    const std::string why = end == RunEnd::stopped ? stop_reason_ : end_reason(end);
     log_("작업 중지" + (why.empty() ? "" : "(" + why + ")") + ": 남은 " +
          std::to_string(rows_left) + "건은 실행하지 않음");
     return end;
@@ -116,6 +118,9 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int number, const 
     try {
         unfinished = row_attempts(ctx, row);
     } catch (const std::exception& e) {
+        // Whatever the row left on the page is dropped before the next row.
+        restart_from_list_ = true;
+        portal_down_rows_ = dynamic_cast<const PortalUnavailable*>(&e) ? portal_down_rows_ + 1 : 0;
         const std::optional<RunEnd> end = run_end_of(ctx, e);
         if (end == RunEnd::aborted)
             cut(ctx, row, RunAborted().what());
@@ -123,10 +128,19 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int number, const 
             // Whatever a step said then (a card not found, most likely), the page had gone with
             // the browser: the row names that, and no later row tries.
             cut(ctx, row, kBrowserClosedRow);
+        else if (row.completion_pressed && !dynamic_cast<const PortalRefused*>(&e) &&
+                 !dynamic_cast<const NotPressed*>(&e))
+            // The completion went out and the portal did not refuse it: only the list can tell.
+            to_check_after_completion(ctx, row, e.what());
         else
             fail(ctx, row, e.what(), true);
+        if (!end && portal_down_rows_ == kPortalDownRowsToStop) {
+            stop_reason_ = "포털 응답 없음 " + std::to_string(kPortalDownRowsToStop) + "행 연속";
+            return RunEnd::stopped;
+        }
         return end;
     }
+    portal_down_rows_ = 0;
     succeed(row, unfinished);
     return std::nullopt;
 }
@@ -161,7 +175,10 @@ bool JobRun::wait_before_retry(const StepContext& ctx, std::chrono::seconds dela
 std::vector<std::string> JobRun::row_steps(const StepContext& ctx, Row& row) {
     const std::string& serial = row.taken.serial;
     log_(row.log_prefix + "작업 시작: " + serial);
-    start_from_call_list(ctx, call_list_url_);
+    if (std::exchange(restart_from_list_, false))
+        go_to_call_list(ctx, call_list_url_);
+    else
+        start_from_call_list(ctx, call_list_url_);
     open_job_by_serial(ctx, serial);
     ctx.step_boundary();
     std::vector<std::string> unfinished = fill_work_form(ctx, row.taken.job);
@@ -213,6 +230,16 @@ void JobRun::cut(const StepContext& ctx, Row& row, const std::string& reason) {
     if (!row.completion_pressed) return fail(ctx, row, reason, false);
     RowResult result = RowResult::to_check(CheckCause::completion_pressed, "중단됨");
     log_(row.log_prefix + result_words(result) + " (" + reason + ")");
+    finish(row, std::move(result));
+}
+
+void JobRun::to_check_after_completion(const StepContext& ctx, Row& row,
+                                       const std::string& reason) {
+    keep_evidence(ctx, row);
+    RowResult result = RowResult::to_check(CheckCause::completion_pressed, reason);
+    std::string line = row.log_prefix + result_words(result);
+    if (row.evidence) line += " (화면: " + utf8_text(row.evidence->filename()) + ")";
+    log_(line);
     finish(row, std::move(result));
 }
 

@@ -30,6 +30,9 @@ class JobRun {
     // Waits before a row that found no portal is tried again; the last one past, the row fails.
     static constexpr std::chrono::seconds kRetryDelays[] = {std::chrono::seconds(10),
                                                             std::chrono::seconds(30)};
+    // After this many rows in a row that found no portal, retries included, the portal is down:
+    // the run stops rather than spend the same wait on every row left.
+    static constexpr int kPortalDownRowsToStop = 3;
     // Says in the log that the run ends here and what it leaves undone.
     RunEnd end_early(RunEnd end, size_t rows_left) const;
 
@@ -67,6 +70,8 @@ class JobRun {
     // The row cut by the window or by a lost browser: failed, or to check once its completion
     // was pressed.
     void cut(const StepContext& ctx, Row& row, const std::string& reason);
+    // A row that failed once its completion was out: to check, never to run again unasked.
+    void to_check_after_completion(const StepContext& ctx, Row& row, const std::string& reason);
     void succeed(Row& row, const std::vector<std::string>& unfinished);
 
     const Logger& log_;
@@ -76,6 +81,11 @@ class JobRun {
     std::string call_list_url_;
     const ConfigRecord* config_ = nullptr;
     std::vector<CompletedRow> completed_;
+    // The last row did not succeed: the next one starts from a fresh load of the list.
+    bool restart_from_list_ = false;
+    int portal_down_rows_ = 0;
+    // Why the rows stopped themselves, for the log's last line; empty for the user's own stop.
+    std::string stop_reason_;
 };
 
 }  // namespace tavno

@@ -4,8 +4,8 @@
 
 #include "browser/cdp.hpp"
 #include "portal/button_bar.hpp"
-#include "portal/dialogs.hpp"
 #include "portal/page_helpers.hpp"
+#include "portal/press_answer.hpp"
 #include "portal/probe.hpp"
 #include "portal/save_diagnostics.hpp"
 
@@ -19,7 +19,7 @@ constexpr int kSaveDialogWindowMs = 2500;
 probe::Outcome click_submit_save_button(const StepContext& ctx) {
     scroll_button_bar_into_view(ctx);
     probe::Outcome clicked = click_button_bar_button(ctx, "btn_submit", {});
-    if (!clicked) throw std::runtime_error("확인(저장) 버튼(#btn_submit) 클릭 실패");
+    if (!clicked) throw NotPressed("확인(저장) 버튼(#btn_submit) 클릭 실패");
     return clicked;
 }
 
@@ -28,13 +28,19 @@ probe::Outcome click_submit_save_button(const StepContext& ctx) {
 void save_report(const StepContext& ctx, int round) {
     const std::string n = std::to_string(round);
     const std::string of = "/" + std::to_string(kReportSaves);
-    const int snapshot = ctx.dialogs.count();
     ctx.log("고객서명 확인(저장) 버튼 클릭 시도(" + n + of + "): #btn_submit");
+    PressWatch watch(ctx);
     const probe::Outcome clicked = click_submit_save_button(ctx);
-    if (ctx.dialogs.wait_for_dialog_after(ctx.page, snapshot, kSaveDialogWindowMs)) {
+    const PressAnswer answer = watch.wait_for_answer(kSaveDialogWindowMs);
+    if (answer.kind == PressAnswer::Kind::answered) {
         ctx.log("고객서명 확인(저장) 버튼 클릭 완료(" + n + of + "): #btn_submit");
         wait_1s(ctx, "확인(저장) " + n + "회차 알림 확인 후");
         return;
+    }
+    // Nothing is completed without its report: the row ends here, the call open as it was.
+    if (answer.kind == PressAnswer::Kind::refused) {
+        ctx.log("확인(저장) " + n + "회차 — 포털 응답: " + answer.words);
+        throw PortalRefused("저장 실패 (포털: " + answer.words + ")");
     }
     std::string diagnostics = collect_submit_button_diagnostics(ctx);
     // The rungs that missed before the click tell a hidden or moved button from a portal that

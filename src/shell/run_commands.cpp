@@ -89,7 +89,7 @@ void RunCommands::on_rerun_failed() {
                        .arg(rows.size());
     if (const size_t answered = rows_left_out_as_answered(ctx_.jobs.results()))
         text += QStringLiteral(
-                    "\n\n'완료 후에도 목록에 남아 있음'인 %1건은 포털이 완료를 받았으므로 "
+                    "\n\n'완료 후에도 목록에 남아 있음'인 %1건은 완료가 처리되었을 수 있으므로 "
                     "다시 실행하지 않습니다. 포털에서 직접 확인하세요.")
                     .arg(answered);
     if (const size_t interrupted = interrupted_rows(ctx_.jobs.results()))

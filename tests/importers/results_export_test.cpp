@@ -55,7 +55,7 @@ const JobList kJobs = list_of({
     job("=HYPERLINK(\"http://x\")", "+8210", "-정기점검", "실패: 저장 버튼을 찾지 못함"),
     job("@SUM(A1)", "007", "점검, \"긴급\"\n두 줄", "확인 필요: 완료 후에도 목록에 남아 있음"),
     job("TAVNO123458", "", "", "성공 (확인 필요: 서명 확인)"),
-    job("TAVNO123459", "", "", ""),
+    job("TAVNO123459", "", "\t=1+1", ""),
 });
 
 const LastRunTimes kTimes{"2026-12-17 08:01:02", "2026-12-17 08:05:10"};
@@ -168,7 +168,7 @@ TEST_F(ResultsExport, CsvHasTheMarkQuotesAndNoFormulas) {
         "3,'@SUM(A1),,,,,\"점검, \"\"긴급\"\"\n두 줄\",007,8450,김민지,"
         "확인 필요: 완료 후에도 목록에 남아 있음\r\n"
         "4,TAVNO123458,,,,,,,8450,김민지,성공 (확인 필요: 서명 확인)\r\n"
-        "5,TAVNO123459,,,,,,,8450,김민지,\r\n";
+        "5,TAVNO123459,,,,,'\t=1+1,,8450,김민지,\r\n";
     EXPECT_EQ(bytes, expected);
 }
 

@@ -246,3 +246,72 @@ TEST_F(JobRun, ARowIsAPlainSuccessOnlyWhenTheCallLeftTheListAndEveryRequestedSte
                   [](const std::string& line) { return line.starts_with("My Call List 이동"); }),
               1);
 }
+
+// A row ends on what the portal answered: a refused save ends the row before its completion, a
+// refused completion fails the row, one never answered leaves it to check, and the rows after a
+// fault start afresh from the list and succeed.
+TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
+    struct Fault {
+        CallSetup call;
+        ResultKind kind;
+        const char* result;
+        int saves;
+        int completions;
+        bool completed;
+    };
+    const Fault faults[] = {
+        {{.serial = "TV1000F001", .save_status = 503, .error_box = true},
+         ResultKind::failed,
+         "실패: 저장 실패 (포털: HTTP 503 · 저장 중 오류가 발생했습니다. 잠시 후 다시 시도해 "
+         "주세요.)",
+         1,
+         0,
+         false},
+        {{.serial = "TV2000F002", .complete_status = 500, .error_box = true},
+         ResultKind::failed,
+         "실패: 완료 처리 실패 (포털: HTTP 500 · 완료 처리 중 오류가 발생했습니다.)",
+         2,
+         1,
+         false},
+        {{.serial = "TV3000F003", .complete_hangs = true},
+         ResultKind::to_check,
+         "확인 필요: 완료 버튼을 누른 뒤 응답 없음",
+         2,
+         1,
+         false},
+        // A refusal without a word from the page: the request's status says it.
+        {{.serial = "TV4000F004", .save_status = 500},
+         ResultKind::failed,
+         "실패: 저장 실패 (포털: HTTP 500)",
+         1,
+         0,
+         false},
+        {{.serial = "TV5000F005"}, ResultKind::succeeded, "성공", 2, 1, true},
+    };
+    std::vector<JobRecord> rows;
+    for (const Fault& fault : faults) {
+        site.add_call(fault.call);
+        rows.push_back({{"serial_no", fault.call.serial}, {"confirmer", "김철수"}});
+    }
+    log_in();
+
+    automation->process_jobs(config(), run_rows(rows), control, kept);
+
+    const auto by_row = latest_results();
+    ASSERT_EQ(by_row.size(), std::size(faults));
+    for (std::size_t i = 0; i < std::size(faults); ++i) {
+        const Fault& fault = faults[i];
+        SCOPED_TRACE(fault.call.serial);
+        const ReportedResult& reported = by_row.at(static_cast<int>(i));
+        EXPECT_EQ(reported.result.kind, fault.kind);
+        EXPECT_EQ(reported.message, fault.result);
+        const CallRecord call = site.call(fault.call.serial);
+        EXPECT_EQ(call.saves, fault.saves);
+        EXPECT_EQ(call.completions, fault.completions);
+        EXPECT_EQ(call.completed, fault.completed);
+    }
+    EXPECT_EQ(site.repeated_completions(), 0);
+    EXPECT_TRUE(
+        logged("확인(저장) 1회차 — 포털 응답: HTTP 503 · 저장 중 오류가 발생했습니다. 잠시 "
+               "후 다시 시도해 주세요."));
+}

@@ -172,9 +172,7 @@ TEST_F(EarlyEnd, APortalOutageCostsNoRowAndAFailedSaveIsNeverTriedAgain) {
     ASSERT_EQ(by_row.size(), 6u);
     for (int row : {0, 1, 2, 3, 5}) EXPECT_EQ(by_row.at(row).message, "성공") << row;
     // The save reached the portal: whatever it says next, the row is not run again.
-    EXPECT_TRUE(
-        by_row.at(4).message.starts_with("실패: 확인(저장) 1회차 클릭 후 알림창이 뜨지 않음"))
-        << by_row.at(4).message;
+    EXPECT_EQ(by_row.at(4).message, "실패: 저장 실패 (포털: HTTP 503)");
     EXPECT_FALSE(logged_starting("[5] 포털 응답 없음"));
     EXPECT_EQ(site.call(serials[4]).form_opens, 1);
     EXPECT_EQ(site.call(serials[4]).completions, 0);

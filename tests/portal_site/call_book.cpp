@@ -78,6 +78,7 @@ std::optional<BookedCall> CallBook::record_completion(std::size_t no, Submission
         CallRecord& record = call.record;
         ++record.completions;
         if (record.completed) ++record.repeated_completions;
+        if (call.setup.complete_status != 200 || call.setup.complete_hangs) return;
         record.completed = !call.setup.complete_leaves_open;
         record.fields = std::move(submission.fields);
         record.files = std::move(submission.files);

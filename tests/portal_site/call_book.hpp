@@ -45,6 +45,7 @@ class CallBook {
     // Each returns the call as it stands afterwards; none for an unknown number.
     std::optional<BookedCall> note_form_open(std::size_t no);
     std::optional<BookedCall> record_save(std::size_t no, Submission submission);
+    // A completion the call's setup refuses or never answers is counted, the call left open.
     std::optional<BookedCall> record_completion(std::size_t no, Submission submission);
 
     void record_login(LoginRecord login);

@@ -133,6 +133,14 @@ std::string described(const CallRecord& record) {
 
 using Handler = void (*)(PortalState&, const Request&, Response&);
 
+// What a refused request is answered with: the page shows `words` in its box when the call asks
+// for one.
+json refusal(const CallSetup& setup, const char* words) {
+    json body{{"error", words}};
+    if (setup.error_box) body["alert"] = words;
+    return body;
+}
+
 void reply(Response& res, int status, const json& body) {
     res.status = status;
     res.set_content(json_text(body), json_type);
@@ -236,7 +244,9 @@ void save(PortalState& state, const Request& req, Response& res) {
     if (const int status = call->setup.save_status; status != 200) {
         state.tell("저장 " + std::to_string(record.saves) + "회 (HTTP " + std::to_string(status) +
                    "): " + record.serial);
-        return reply(res, status, {{"error", "저장하지 못했습니다."}});
+        return reply(
+            res, status,
+            refusal(call->setup, "저장 중 오류가 발생했습니다. 잠시 후 다시 시도해 주세요."));
     }
     if (call->setup.save_hangs) {
         state.tell("저장 " + std::to_string(record.saves) + "회 (응답 없음): " + record.serial);
@@ -254,6 +264,15 @@ void complete(PortalState& state, const Request& req, Response& res) {
     const auto no = call_number(req);
     const auto call = no ? state.book.record_completion(*no, submission_of(req)) : std::nullopt;
     if (!call) return reply(res, 404, {{"error", "없는 콜입니다."}});
+    if (call->setup.complete_hangs) {
+        state.tell("완료 (응답 없음): " + call->record.serial);
+        state.hold_until_stopped();
+        return reply(res, 503, {{"error", "포털이 멈췄습니다."}});
+    }
+    if (const int status = call->setup.complete_status; status != 200) {
+        state.tell("완료 (HTTP " + std::to_string(status) + "): " + call->record.serial);
+        return reply(res, status, refusal(call->setup, "완료 처리 중 오류가 발생했습니다."));
+    }
     state.tell("완료: " + call->record.serial + " " + described(call->record));
     state.count_completion();
     reply(res, 200,

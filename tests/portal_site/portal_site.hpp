@@ -98,6 +98,13 @@ struct CallSetup {
     // Every save of the call is answered with this status and no alert, as by a portal that
     // fails behind a working page.
     int save_status = 200;
+    // Every completion of the call is answered with this status and the call stays open.
+    int complete_status = 200;
+    // The completion is received and never answered; the page stays usable and the call open.
+    bool complete_hangs = false;
+    // A save or completion refused is told in the page's own box, in the portal's words
+    // ("저장 중 오류가 발생했습니다. 잠시 후 다시 시도해 주세요."), as many portals do.
+    bool error_box = false;
 };
 
 // A stretch of time in which every request, pages and data alike, is answered with `status`

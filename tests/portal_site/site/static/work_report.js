@@ -47,6 +47,8 @@
                                          {method: 'POST', body: new FormData(form)});
             if (response.ok) return await response.json();
             status.textContent = `전송 실패 (HTTP ${response.status})`;
+            const refusal = await response.json().catch(() => ({}));
+            if (refusal.alert) alert(refusal.alert);
         } catch (error) {
             status.textContent = `전송 실패 (${error})`;
         }
