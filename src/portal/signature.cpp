@@ -2,6 +2,7 @@
 
 #include "browser/cdp.hpp"
 #include "portal/button_bar.hpp"
+#include "portal/click_ladder.hpp"
 #include "portal/dialogs.hpp"
 #include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
@@ -18,14 +19,14 @@ constexpr int kSaveDialogWindowMs = 2500;
 constexpr int kSaves = 2;
 
 void switch_sign_box_to_text(const StepContext& ctx, const cdp::Locator& sign_box) {
-    const probe::Outcome switched = probe::first_that_works({
-        {"button.btn_text",
-         [&] { sign_box.locator("button.btn_text").first().click(kTextModeClickMs); }},
-        {"Text 입력",
-         [&] { ctx.page.get_by_role("button", std::string("Text 입력")).click(kTextModeClickMs); }},
-    });
-    if (!switched)
-        throw std::runtime_error("Text 입력 버튼 클릭 실패: " + switched.misses.back().reason);
+    const LadderClick switched =
+        click_first_ready(ctx.page,
+                          {{"button.btn_text", sign_box.locator("button.btn_text").first()},
+                           {"Text 입력", ctx.page.get_by_role("button", std::string("Text 입력"))}},
+                          kTextModeClickMs);
+    if (!switched.outcome)
+        throw std::runtime_error("Text 입력 버튼 클릭 실패: " +
+                                 switched.outcome.misses.back().reason);
 }
 
 void enter_confirmer(const StepContext& ctx, const std::string& confirmer) {
@@ -51,9 +52,9 @@ void enter_confirmer(const StepContext& ctx, const std::string& confirmer) {
 }
 
 // Returns how the button was reached, for the error when its dialog does not come.
-probe::Outcome click_submit_save_button(const StepContext& ctx) {
+ButtonPress click_submit_save_button(const StepContext& ctx) {
     scroll_button_bar_into_view(ctx);
-    probe::Outcome clicked = click_button_bar_button(ctx, "btn_submit", {});
+    ButtonPress clicked = click_button_bar_button(ctx, "btn_submit", {});
     if (!clicked) throw std::runtime_error("확인(저장) 버튼(#btn_submit) 클릭 실패");
     return clicked;
 }
@@ -62,7 +63,7 @@ void save_signature(const StepContext& ctx, int round) {
     const std::string n = std::to_string(round);
     const int snapshot = ctx.dialogs.count();
     ctx.log("고객서명 확인(저장) 버튼 클릭 시도(" + n + "/2): #btn_submit");
-    const probe::Outcome clicked = click_submit_save_button(ctx);
+    const ButtonPress clicked = click_submit_save_button(ctx);
     if (ctx.dialogs.wait_for_dialog_after(ctx.page, snapshot, kSaveDialogWindowMs)) {
         ctx.log("고객서명 확인(저장) 버튼 클릭 완료(" + n + "/2): #btn_submit");
         wait_1s(ctx, "확인(저장) " + n + "회차 알림 확인 후");
@@ -71,8 +72,9 @@ void save_signature(const StepContext& ctx, int round) {
     std::string diagnostics = collect_submit_button_diagnostics(ctx);
     // The rungs that missed before the click tell a hidden or moved button from a portal that
     // took the click and said nothing.
-    if (!clicked.misses.empty())
-        diagnostics += (diagnostics.empty() ? "" : " / ") + ("버튼 탐색: " + clicked.summary());
+    if (!clicked.tries.misses.empty())
+        diagnostics +=
+            (diagnostics.empty() ? "" : " / ") + ("버튼 탐색: " + clicked.tries.summary());
     std::string error = "확인(저장) " + n + "회차 클릭 후 알림창이 뜨지 않음";
     if (!diagnostics.empty()) error += " / " + diagnostics;
     throw std::runtime_error(error);

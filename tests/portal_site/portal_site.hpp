@@ -98,6 +98,12 @@ struct CallSetup {
     // Every save of the call is answered with this status and no alert, as by a portal that
     // fails behind a working page.
     int save_status = 200;
+    // After the completion's question, the page's script keeps the page busy this long while the
+    // request goes out, and the button takes a second press meanwhile; 0: not busy.
+    int complete_busy_ms = 0;
+    // A layer lies over the button bar: its buttons show, but a click at their centre lands on
+    // the layer and a script's click goes through it.
+    bool buttons_covered = false;
 };
 
 // A stretch of time in which every request, pages and data alike, is answered with `status`
