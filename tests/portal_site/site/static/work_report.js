@@ -78,11 +78,12 @@
         while (Date.now() < until) { /* the page's script holds the page */ }
     };
 
-    document.getElementById('btn_close').addEventListener('click', async () => {
+    const completeButton = document.getElementById('btn_close');
+    completeButton.addEventListener('click', async () => {
         const asks = !document.body.classList.contains('complete_silent');
         if (asks && !confirm('작업을 완료 처리하시겠습니까?')) return;
         const sent = send('complete');
-        busyFor(Number(document.body.dataset.completeBusyMs) || 0);
+        busyFor(Number(completeButton.dataset.busyMs) || 0);
         const answer = await sent;
         if (!answer) return;
         if (answer.alert) alert(answer.alert);
