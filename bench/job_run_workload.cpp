@@ -7,8 +7,8 @@
 // buttons are in the page but hidden, so that every rung of their ladders misses and the script
 // presses them. The check pass after the last row is measured once per run.
 //
-// Prints one JSON line: {"rows": [{"kind": "label"|"value"|"hidden", "steps": {STEP: {"total_ms": …,
-// "waits_ms": …}, …}}, …], "check": {"total_ms": …, "waits_ms": …, "rows": N}}.
+// Prints one JSON line: {"rows": [{"kind": "label"|"value"|"hidden", "steps": {STEP: {"total_ms":
+// …, "waits_ms": …}, …}}, …], "check": {"total_ms": …, "waits_ms": …, "rows": N}}.
 //
 //   tavno_job_run_bench ROWS_PER_KIND
 
