@@ -22,6 +22,9 @@ constexpr double kOwnShareGoal = 0.05;
 // A row whose selects match only by value costs what a row whose labels match does, up to the
 // noise between runs.
 constexpr double kByValueGoal = 1.05;
+// A row whose save and completion buttons are hidden, reached only by the ladders' script, costs
+// little more than a row whose buttons show.
+constexpr double kHiddenButtonsGoal = 1.2;
 
 struct StepSamples {
     std::vector<double> total, waits, own;
@@ -64,6 +67,7 @@ void add_job_run_figures(ResultsTable& table, const BenchSetup& setup) {
     }
     const StepSamples& label = rows["label"];
     const StepSamples& value = rows["value"];
+    const StepSamples& hidden = rows["hidden"];
     table.section("Job run on the test portal, one row: search, form, 2 saves, completion");
     table.add("row whose labels match: total", Unit::milliseconds, label.total);
     table.add("row whose labels match: fixed waits", Unit::milliseconds, label.waits);
@@ -75,6 +79,8 @@ void add_job_run_figures(ResultsTable& table, const BenchSetup& setup) {
                       share <= kOwnShareGoal);
     table.add("row whose selects match only by value: total, against a label row",
               Unit::milliseconds, value.total, label.total, Goal{kByValueGoal});
+    table.add("row whose save and completion buttons are hidden: total, against a label row",
+              Unit::milliseconds, hidden.total, label.total, Goal{kHiddenButtonsGoal});
 
     const auto& check = figures["check"];
     const double check_rows = check["rows"].get<double>();

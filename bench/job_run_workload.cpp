@@ -2,12 +2,13 @@
 // takes, and how much of that is the run's fixed waits. The steps and their waits are read off
 // the run's own log lines, so the run itself is measured exactly as it runs for the user.
 //
-// Rows alternate between a form whose selects show the row's texts as option labels and one whose
-// labels differ from the texts (only the option values match). The check pass after the last row
-// is measured once per run.
+// Rows take turns between a form whose selects show the row's texts as option labels, one whose
+// labels differ from the texts (only the option values match), and one whose save and completion
+// buttons are in the page but hidden, so that every rung of their ladders misses and the script
+// presses them. The check pass after the last row is measured once per run.
 //
-// Prints one JSON line: {"rows": [{"kind": "label"|"value", "steps": {STEP: {"total_ms": …,
-// "waits_ms": …}, …}}, …], "check": {"total_ms": …, "waits_ms": …, "rows": N}}.
+// Prints one JSON line: {"rows": [{"kind": "label"|"value"|"hidden", "steps": {STEP: {"total_ms":
+// …, "waits_ms": …}, …}}, …], "check": {"total_ms": …, "waits_ms": …, "rows": N}}.
 //
 //   tavno_job_run_bench ROWS_PER_KIND
 
@@ -207,15 +208,20 @@ int run(int rows_per_kind) {
     site.set_list({.page_size = 0});
     std::vector<tavno::JobRecord> jobs;
     std::vector<std::string> kinds;
-    for (int i = 1; i <= 2 * rows_per_kind; ++i) {
+    constexpr int kinds_of_row = 3;
+    for (int i = 1; i <= kinds_of_row * rows_per_kind; ++i) {
         char serial[16];
         std::snprintf(serial, sizeof serial, "JR%06d", i);
         // A few other calls before each one, as on a working day's list.
         for (int other = 0; other < 5; ++other)
             site.add_call({.serial = "OT" + std::to_string(i * 10 + other) + "000"});
-        const bool by_value = i % 2 == 0;
-        site.add_call({.serial = serial, .option_values_only = by_value});
-        kinds.push_back(by_value ? "value" : "label");
+        const bool by_value = i % kinds_of_row == 2;
+        const bool hidden = i % kinds_of_row == 0;
+        site.add_call({.serial = serial,
+                       .option_values_only = by_value,
+                       .save_button_hidden = hidden,
+                       .complete_button_hidden = hidden});
+        kinds.push_back(by_value ? "value" : hidden ? "hidden" : "label");
         jobs.push_back({{"serial_no", serial},
                         {"arr_time", "10:00"},
                         {"job_fin_time", "10:30"},

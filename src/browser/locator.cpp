@@ -269,6 +269,30 @@ Json act(detail::PageState& page, const std::vector<LocatorStep>& steps,
     }
 }
 
+// Trusted mouse events at the point the page-side check chose (r: {x, y}).
+void press_at(detail::PageState& p, const Json& r) {
+    const double x = r["x"].get<double>(), y = r["y"].get<double>();
+    // Once pressed, the release must go out whatever the time limit says; an alert raised by the
+    // click holds its reply back until a listener answers it.
+    const auto input_deadline = detail::deadline_in(std::max(p.default_timeout_ms, 10000));
+    std::vector<detail::Connection::Command> gesture = {
+        {"Input.dispatchMouseEvent",
+         {{"type", "mouseMoved"}, {"x", x}, {"y", y}, {"button", "none"}}}};
+    for (const char* type : {"mousePressed", "mouseReleased"})
+        gesture.push_back({"Input.dispatchMouseEvent",
+                           {{"type", type},
+                            {"x", x},
+                            {"y", y},
+                            {"button", "left"},
+                            {"buttons", std::string(type) == "mousePressed" ? 1 : 0},
+                            {"clickCount", 1}}});
+    // Sent together: the browser takes input in order, and a move that waits for the next frame
+    // is delivered at once when the press follows it.
+    p.mouse_x = x;
+    p.mouse_y = y;
+    p.call_all(gesture, input_deadline);
+}
+
 template <class F>
 auto query_now(detail::PageState& page, const std::string& api, F f) {
     for (int attempt = 0;; ++attempt) {
@@ -343,29 +367,37 @@ bool Locator::is_visible() const {
 void Locator::click(std::optional<int> timeout_ms) const {
     auto& p = *page_;
     act(p, steps_, description_, "locator.click", timeout_ms.value_or(p.default_timeout_ms),
-        "click", nullptr, [&p](Resolution&, const Json& r) {
-            const double x = r["x"].get<double>(), y = r["y"].get<double>();
-            // Once pressed, the release must go out whatever the time limit says; an alert raised
-            // by the click holds its reply back until a listener answers it.
-            const auto input_deadline = detail::deadline_in(std::max(p.default_timeout_ms, 10000));
-            std::vector<detail::Connection::Command> gesture = {
-                {"Input.dispatchMouseEvent",
-                 {{"type", "mouseMoved"}, {"x", x}, {"y", y}, {"button", "none"}}}};
-            for (const char* type : {"mousePressed", "mouseReleased"})
-                gesture.push_back({"Input.dispatchMouseEvent",
-                                   {{"type", type},
-                                    {"x", x},
-                                    {"y", y},
-                                    {"button", "left"},
-                                    {"buttons", std::string(type) == "mousePressed" ? 1 : 0},
-                                    {"clickCount", 1}}});
-            // Sent together: the browser takes input in order, and a move that waits for the
-            // next frame is delivered at once when the press follows it.
-            p.mouse_x = x;
-            p.mouse_y = y;
-            p.call_all(gesture, input_deadline);
-        });
+        "click", nullptr, [&p](Resolution&, const Json& r) { press_at(p, r); });
     p.slow_mo();
+}
+
+ClickTry Locator::try_click(int timeout_ms) const {
+    auto& p = *page_;
+    Json r;
+    try {
+        Resolution res(p, detail::deadline_in(timeout_ms));
+        r = res.run(steps_, "click", nullptr, true);
+    } catch (const TimeoutError&) {
+        return {.reason = "the page did not answer within " + std::to_string(timeout_ms) + "ms"};
+    } catch (const EvaluationError& e) {
+        throw Error(std::string("locator.try_click: ") + e.what());
+    } catch (const ProtocolError& e) {
+        return {.reason = e.what()};  // e.g. the document changed under us
+    }
+    const int count = r.value("count", 0);
+    if (count > 1) return {.reason = strict_error("locator.try_click", description_, count)};
+    if (count == 0) return {.reason = "no element matches"};
+    if (!r.value("ok", false))
+        return {.covered = r.value("covered", false),
+                .reason = r.value("reason", "element is not ready")};
+    ClickTry pressed{.pressed = true, .reason = {}};
+    try {
+        press_at(p, r);
+    } catch (const TimeoutError&) {
+        pressed.unconfirmed = true;
+    }
+    p.slow_mo();
+    return pressed;
 }
 
 void Locator::fill(const std::string& text, std::optional<int> timeout_ms) const {

@@ -25,6 +25,20 @@ struct LocatorStep {
 // How select_option() found its option.
 enum class OptionMatch { label, value };
 
+// One look at an element for a click, without waiting for it to become ready.
+struct ClickTry {
+    // The mouse events went out: the press is the page's now, whatever comes of it.
+    bool pressed = false;
+    // Pressed, but the browser had not confirmed the events within their limit: the page was busy
+    // with the press (a script running, a request held). Pressing again would press twice.
+    bool unconfirmed = false;
+    // Another element at the element's centre would have taken the click.
+    bool covered = false;
+    // Why it could not take the click now ("no element matches", "element is not visible", …);
+    // empty when pressed.
+    std::string reason;
+};
+
 // A lazy query of elements on a page, resolved afresh at every use. Cheap to copy.
 //
 // Selectors: CSS; CSS ending in ":visible"; CSS with ":has-text("…")" clauses (case-insensitive
@@ -52,6 +66,9 @@ class Locator {
     // Waits until attached, visible, stable, enabled and not covered; scrolls it into view and
     // clicks the centre of its first visible box with trusted mouse events.
     void click(std::optional<int> timeout_ms = {}) const;
+    // Clicks as click() does when the element can take a click now (attached, visible, enabled,
+    // stable, not covered), else says why not; never waits for it. `timeout_ms` bounds the look.
+    ClickTry try_click(int timeout_ms) const;
     // input (text-like types typed; date/time types set directly), textarea or contenteditable.
     void fill(const std::string& text, std::optional<int> timeout_ms = {}) const;
     void select_option_by_label(const std::string& label, std::optional<int> timeout_ms = {}) const;

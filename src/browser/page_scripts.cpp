@@ -233,7 +233,7 @@ const char* const kOperations = R"JS(
       const p = clickPoint(el);
       if (!p) return done({ reason: 'element is outside of the viewport' });
       const h = hitsElement(p.x, p.y);
-      if (!h.ok) return done({ reason: describe(h.hit) + ' intercepts pointer events' });
+      if (!h.ok) return done({ reason: describe(h.hit) + ' intercepts pointer events', covered: true });
       return done({ ok: true, x: p.x, y: p.y });
     }
     case 'scroll': {

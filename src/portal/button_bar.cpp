@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
+#include "portal/click_ladder.hpp"
 #include "portal/dialogs.hpp"
 
 namespace tavno {
@@ -10,8 +11,8 @@ namespace tavno {
 namespace {
 
 constexpr int kBarScrollMs = 1000;
-constexpr int kRungScrollMs = 800;
-constexpr int kRungClickMs = 3000;
+// One rung's click limit, and so the whole ladder's: its rungs are looked at together.
+constexpr int kLadderMs = 3000;
 constexpr const char* kScriptLabel = "JS fallback";
 
 // Visible buttons first, then any element with the id; inside the bar before anywhere on the
@@ -40,30 +41,37 @@ void scroll_button_bar_into_view(const StepContext& ctx) {
         [&] { ctx.page.locator("div.tail_btn").first().scroll_into_view_if_needed(kBarScrollMs); });
 }
 
-probe::Outcome click_button_bar_button(const StepContext& ctx, const std::string& id,
-                                       const std::function<void(const std::string&)>& announce) {
+ButtonPress click_button_bar_button(const StepContext& ctx, const std::string& id,
+                                    const std::function<void(const std::string&)>& announce) {
     cdp::Page& p = ctx.page;
-    const auto announce_try = [&](const std::string& label) {
-        if (announce) announce(label);
-    };
-    std::vector<probe::Candidate> candidates;
+    std::vector<ClickRung> rungs;
     for (const std::string& selector : rungs_for(id))
-        candidates.push_back({selector, [&, selector] {
-                                  const cdp::Locator button = p.locator(selector).first();
-                                  probe::best_effort(
-                                      [&] { button.scroll_into_view_if_needed(kRungScrollMs); });
-                                  announce_try(selector);
-                                  ctx.dialogs.arm_next_auto_accept(p);
-                                  button.click(kRungClickMs);
-                              }});
-    // A button that no rung can click (hidden, covered) still takes a click from a script.
-    candidates.push_back({kScriptLabel, [&] {
-                              announce_try(kScriptLabel);
-                              ctx.dialogs.arm_next_auto_accept(p);
-                              if (p.evaluate(fallback_script(id)) != true)
-                                  throw std::runtime_error("스크립트가 버튼을 찾지 못함");
-                          }});
-    return probe::first_that_works(candidates);
+        rungs.push_back({selector, p.locator(selector).first()});
+    ctx.dialogs.arm_next_auto_accept(p);
+    const LadderClick clicked = click_first_ready(p, rungs, kLadderMs, announce);
+    ButtonPress press{.tries = clicked.outcome, .covered = clicked.covered};
+    if (clicked.outcome) {
+        press.how = ButtonPress::How::rung;
+        press.answer_pending = clicked.unconfirmed;
+        return press;
+    }
+    // A script's click lands on the button whatever lies over it: a covered button is left to
+    // whoever can clear what covers it.
+    if (clicked.covered) return press;
+    // A button that no rung can click (hidden) still takes a click from a script.
+    if (announce) announce(kScriptLabel);
+    ctx.dialogs.arm_next_auto_accept(p);
+    const std::optional<std::string> failure = probe::failure_of([&] {
+        if (p.evaluate(fallback_script(id)) != true)
+            throw std::runtime_error("스크립트가 버튼을 찾지 못함");
+    });
+    if (failure) {
+        press.tries.misses.push_back({kScriptLabel, *failure});
+        return press;
+    }
+    press.how = ButtonPress::How::script;
+    press.tries.winner = kScriptLabel;
+    return press;
 }
 
 }  // namespace tavno

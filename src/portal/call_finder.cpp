@@ -12,6 +12,7 @@
 #include "jobs/value_rules.hpp"
 #include "portal/call_cards.hpp"
 #include "portal/call_list_page.hpp"
+#include "portal/click_ladder.hpp"
 #include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
 
@@ -87,19 +88,15 @@ bool contains_serial(const std::string& upper_text, const std::string& upper_ser
 
 // Presses the first "Start Work" of the card, else of its parent, else of its grandparent; a link
 // before a button in each.
-bool click_start_work_around(const cdp::Locator& card) {
-    std::vector<probe::Candidate> candidates;
+bool click_start_work_around(cdp::Page& page, const cdp::Locator& card) {
+    std::vector<ClickRung> rungs;
     for (const char* scope : {"", "xpath=..", "xpath=../.."}) {
         const cdp::Locator within = *scope ? card.locator(scope).first() : card;
         for (const char* role : {"link", "button"})
-            candidates.push_back(
-                {std::string(*scope ? scope : "card") + " " + role, [within, role] {
-                     within.get_by_role(role, std::string("Start Work"))
-                         .first()
-                         .click(kStartWorkClickMs);
-                 }});
+            rungs.push_back({std::string(*scope ? scope : "card") + " " + role,
+                             within.get_by_role(role, std::string("Start Work")).first()});
     }
-    return bool(probe::first_that_works(candidates));
+    return bool(click_first_ready(page, rungs, kStartWorkClickMs).outcome);
 }
 
 bool click_more_view_button_if_present(const StepContext& ctx) {
@@ -171,7 +168,7 @@ bool click_start_work_in_cards(const StepContext& ctx, const char* kind,
         const auto serials = call_cards::serials_of(kind, text);
         if (std::find(serials.begin(), serials.end(), upper_serial) == serials.end()) continue;
 
-        if (!click_start_work_around(card)) continue;
+        if (!click_start_work_around(ctx.page, card)) continue;
         ctx.log("시리얼 일치 카드에서 Start Work 클릭: " + serial + " (" + kind + ")");
         wait_1s(ctx, "Start Work 클릭 후");
         return true;
@@ -210,11 +207,10 @@ bool click_start_work_in_list_by_serial(const StepContext& ctx, const std::strin
 
 // The portal shows its menu items as links or as buttons, depending on the page.
 bool click_menu_item(const StepContext& ctx, const std::string& name, int timeout_ms) {
-    std::vector<probe::Candidate> candidates;
+    std::vector<ClickRung> rungs;
     for (const char* role : {"link", "button"})
-        candidates.push_back(
-            {role, [&, role] { ctx.page.get_by_role(role, name).first().click(timeout_ms); }});
-    if (!probe::first_that_works(candidates)) return false;
+        rungs.push_back({role, ctx.page.get_by_role(role, name).first()});
+    if (!click_first_ready(ctx.page, rungs, timeout_ms).outcome) return false;
     ctx.log("메뉴 클릭: " + name);
     return true;
 }

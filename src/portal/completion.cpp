@@ -18,11 +18,11 @@ constexpr int kCompletionAnswerMs = 15000;
 void click_complete_button_and_confirm(const StepContext& ctx) {
     scroll_button_bar_into_view(ctx);
     PressWatch watch(ctx);
-    const probe::Outcome clicked = click_button_bar_button(
+    const ButtonPress clicked = click_button_bar_button(
         ctx, "btn_close",
         [&](const std::string& label) { ctx.log("완료 버튼 클릭 시도: " + label); });
     if (!clicked) throw NotPressed("완료 버튼(#btn_close) 클릭 실패");
-    ctx.log("완료 버튼 클릭 완료: " + *clicked.winner);
+    ctx.log("완료 버튼 클릭 완료: " + clicked.label());
     const PressAnswer answer = watch.wait_for_answer(kCompletionAnswerMs);
     if (answer.kind == PressAnswer::Kind::refused) {
         ctx.log("완료 — 포털 응답: " + answer.words);

@@ -16,9 +16,9 @@ namespace {
 constexpr int kSaveDialogWindowMs = 2500;
 
 // Returns how the button was reached, for the error when its dialog does not come.
-probe::Outcome click_submit_save_button(const StepContext& ctx) {
+ButtonPress click_submit_save_button(const StepContext& ctx) {
     scroll_button_bar_into_view(ctx);
-    probe::Outcome clicked = click_button_bar_button(ctx, "btn_submit", {});
+    ButtonPress clicked = click_button_bar_button(ctx, "btn_submit", {});
     if (!clicked) throw NotPressed("확인(저장) 버튼(#btn_submit) 클릭 실패");
     return clicked;
 }
@@ -30,7 +30,7 @@ void save_report(const StepContext& ctx, int round) {
     const std::string of = "/" + std::to_string(kReportSaves);
     ctx.log("고객서명 확인(저장) 버튼 클릭 시도(" + n + of + "): #btn_submit");
     PressWatch watch(ctx);
-    const probe::Outcome clicked = click_submit_save_button(ctx);
+    const ButtonPress clicked = click_submit_save_button(ctx);
     const PressAnswer answer = watch.wait_for_answer(kSaveDialogWindowMs);
     if (answer.kind == PressAnswer::Kind::answered) {
         ctx.log("고객서명 확인(저장) 버튼 클릭 완료(" + n + of + "): #btn_submit");
@@ -45,8 +45,9 @@ void save_report(const StepContext& ctx, int round) {
     std::string diagnostics = collect_submit_button_diagnostics(ctx);
     // The rungs that missed before the click tell a hidden or moved button from a portal that
     // took the click and said nothing.
-    if (!clicked.misses.empty())
-        diagnostics += (diagnostics.empty() ? "" : " / ") + ("버튼 탐색: " + clicked.summary());
+    if (!clicked.tries.misses.empty())
+        diagnostics +=
+            (diagnostics.empty() ? "" : " / ") + ("버튼 탐색: " + clicked.tries.summary());
     std::string error = "확인(저장) " + n + "회차 클릭 후 알림창이 뜨지 않음";
     if (!diagnostics.empty()) error += " / " + diagnostics;
     throw std::runtime_error(error);

@@ -1,6 +1,7 @@
 #include "portal/signature.hpp"
 
 #include "browser/cdp.hpp"
+#include "portal/click_ladder.hpp"
 #include "portal/probe.hpp"
 
 namespace tavno {
@@ -12,14 +13,14 @@ constexpr int kInputScrollMs = 1000;
 constexpr int kInputClickMs = 1500;
 
 void switch_sign_box_to_text(const StepContext& ctx, const cdp::Locator& sign_box) {
-    const probe::Outcome switched = probe::first_that_works({
-        {"button.btn_text",
-         [&] { sign_box.locator("button.btn_text").first().click(kTextModeClickMs); }},
-        {"Text 입력",
-         [&] { ctx.page.get_by_role("button", std::string("Text 입력")).click(kTextModeClickMs); }},
-    });
-    if (!switched)
-        throw std::runtime_error("Text 입력 버튼 클릭 실패: " + switched.misses.back().reason);
+    const LadderClick switched =
+        click_first_ready(ctx.page,
+                          {{"button.btn_text", sign_box.locator("button.btn_text").first()},
+                           {"Text 입력", ctx.page.get_by_role("button", std::string("Text 입력"))}},
+                          kTextModeClickMs);
+    if (!switched.outcome)
+        throw std::runtime_error("Text 입력 버튼 클릭 실패: " +
+                                 switched.outcome.misses.back().reason);
 }
 
 void enter_confirmer(const StepContext& ctx, const std::string& confirmer) {

@@ -52,6 +52,44 @@ TEST(Timeouts, ClickNamesWhatItWaitedFor) {
     }
 }
 
+TEST(Timeouts, TryClickLooksOnceAndClicksOnlyWhatCanTakeTheClickNow) {
+    Tab t = new_tab();
+    Page& page = *t.page;
+    page.goto_url(data_url(
+        "<button id=hidden style='display:none' onclick='clicks++'>h</button>"
+        "<button id=off disabled>off</button>"
+        "<button id=under style='position:absolute;top:10px;left:10px' "
+        "onclick='clicks++'>under</button>"
+        "<div id=cover "
+        "style='position:absolute;top:0;left:0;width:300px;height:100px;background:#eee'></div>"
+        "<button id=ready style='margin-top:150px' onclick='clicks++'>ready</button>"
+        "<script>var clicks = 0;</script>"));
+    struct Case {
+        std::string selector;
+        bool pressed;
+        bool covered;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"#missing", false, false, "no element matches"},
+        {"#hidden", false, false, "element is not visible"},
+        {"#off", false, false, "element is not enabled"},
+        {"#under", false, true, "<div id=\"cover\"> intercepts pointer events"},
+        {"#ready", true, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        const auto start = Clock::now();
+        const ClickTry tried = page.locator(c.selector).try_click(2000);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000)) << "it never waits";
+        EXPECT_EQ(tried.pressed, c.pressed);
+        EXPECT_FALSE(tried.unconfirmed);
+        EXPECT_EQ(tried.covered, c.covered);
+        EXPECT_EQ(tried.reason, c.reason);
+    }
+    EXPECT_EQ(page.evaluate("clicks"), 1) << "only the ready button took a click";
+}
+
 TEST(Timeouts, DefaultTimeLimitAppliesToActionsWithoutOne) {
     Tab t = new_tab();
     t.page->set_default_timeout(300);

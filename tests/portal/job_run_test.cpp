@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include "browser/cdp.hpp"
@@ -24,6 +25,20 @@ class JobRun : public PortalFixture {
             by_row.emplace(result.row_index, result);
         }
         return by_row;
+    }
+
+    // The lines a row logged, from its start to the next row's start or the check pass.
+    std::vector<std::string> lines_of_row(int row_index) const {
+        const std::string start = "[" + std::to_string(row_index + 1) + "] 작업 시작: ";
+        const auto lines = log_lines();
+        auto from = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.starts_with(start); });
+        const auto to = std::find_if(from == lines.end() ? from : from + 1, lines.end(),
+                                     [](const std::string& l) {
+                                         return l.find("] 작업 시작: ") != std::string::npos ||
+                                                l.starts_with("완료 확인 시작");
+                                     });
+        return {from, to};
     }
 };
 
@@ -196,7 +211,8 @@ TEST_F(JobRun, UnansweredSaveFailsTheRowWithWhatItTriedAndHiddenCompletionUsesTh
          at = hidden.find(" 실패(", at + 1))
         ++misses;
     EXPECT_EQ(misses, 8u) << hidden;
-    EXPECT_TRUE(hidden.ends_with("(element is not visible)); JS fallback 성공")) << hidden;
+    EXPECT_TRUE(hidden.ends_with("#btn_submit 실패(element is not visible); JS fallback 성공"))
+        << hidden;
     EXPECT_EQ(site.call("TV3333H003").saves, 1) << "the script's click reached the portal";
 }
 
@@ -314,4 +330,67 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
     EXPECT_TRUE(
         logged("확인(저장) 1회차 — 포털 응답: HTTP 503 · 저장 중 오류가 발생했습니다. 잠시 "
                "후 다시 시도해 주세요."));
+}
+
+// Each press reaches the portal once, by the first rung that can take it, by the script only
+// where no rung can, and never through what covers the button.
+TEST_F(JobRun, APressIsSentOnceByTheFirstRungThatCanTakeItAndNeverThroughACover) {
+    constexpr const char* first_rung = "div.tail_btn button#btn_close:visible";
+    struct Case {
+        CallSetup call;
+        bool confirmer;
+        int saves;
+        int completions;
+        // The rung whose press the completion's log names; none: nothing pressed it.
+        std::optional<std::string> pressed_by;
+    };
+    const std::vector<Case> cases = {
+        // The saves go through the ladder's end to the script, and so does the completion.
+        {{.serial = "TV1000H001", .save_button_hidden = true, .complete_button_hidden = true},
+         true,
+         2,
+         1,
+         "JS fallback"},
+        // The layer takes every rung's click; a script would click through it.
+        {{.serial = "TV2000C002", .buttons_covered = true}, false, 0, 0, std::nullopt},
+        // The page is busy with the press for longer than the click's limit: pressed once.
+        {{.serial = "TV3000B003", .complete_busy_ms = 12000}, false, 0, 1, first_rung},
+    };
+    std::vector<JobRecord> rows;
+    for (const Case& c : cases) {
+        site.add_call(c.call);
+        rows.push_back({{"serial_no", c.call.serial}});
+        if (c.confirmer) rows.back()["confirmer"] = "김철수";
+    }
+    log_in();
+    automation->process_jobs(config(), run_rows(rows), control, kept);
+
+    const auto by_row = results_by_row();
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.call.serial);
+        const CallRecord record = site.call(c.call.serial);
+        EXPECT_EQ(record.saves, c.saves);
+        EXPECT_EQ(record.completions, c.completions);
+        EXPECT_EQ(record.repeated_completions, 0);
+        const auto lines = lines_of_row(static_cast<int>(row));
+        const auto tried = [&](const std::string& line) {
+            return std::count(lines.begin(), lines.end(), line);
+        };
+        if (c.pressed_by) {
+            EXPECT_EQ(tried("완료 버튼 클릭 완료: " + *c.pressed_by), 1);
+        } else {
+            EXPECT_EQ(by_row.at(static_cast<int>(row)).message,
+                      "실패: 완료 버튼(#btn_close) 클릭 실패");
+            EXPECT_EQ(tried("완료 버튼 클릭 시도: JS fallback"), 0) << "no script through a cover";
+        }
+        // Each rung is named once, up to the one that pressed: all eight where none could.
+        const bool every_rung = !c.pressed_by || *c.pressed_by == "JS fallback";
+        EXPECT_EQ(tried(std::string("완료 버튼 클릭 시도: ") + first_rung), 1);
+        EXPECT_EQ(tried("완료 버튼 클릭 시도: #btn_close"), every_rung ? 1 : 0);
+        EXPECT_EQ(std::count_if(
+                      lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.starts_with("완료 버튼 클릭 시도: "); }),
+                  (every_rung ? 8 : 1) + (c.pressed_by == "JS fallback" ? 1 : 0));
+    }
 }

@@ -1,7 +1,10 @@
 #include "portal/probe.hpp"
 
+#include <chrono>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,4 +64,67 @@ TEST(Probe, SingleTriesReportOrSwallowTheirFailure) {
     EXPECT_EQ(failure_of([] {}), std::nullopt);
     EXPECT_EQ(failure_of([] { throw std::runtime_error("막힘"); }), "막힘");
     EXPECT_NO_THROW(best_effort([] { throw std::runtime_error("무시"); }));
+}
+
+TEST(Probe, LadderLooksAtEveryRungTogetherAndTheEarliestReadyOneWins) {
+    // When each rung can first act (0: never), by round of looks.
+    struct Case {
+        const char* name;
+        std::vector<int> ready_from;
+        std::optional<std::string> winner;
+        int rounds;
+        std::size_t announced;
+    };
+    const std::vector<Case> cases = {
+        {"a rung that cannot act holds up none after it", {0, 3, 2}, "c", 2, 3},
+        {"an earlier rung wins at the same look", {0, 2, 2}, "b", 2, 3},
+        {"the first rung at the first look", {1, 1, 0}, "a", 1, 1},
+        {"none acts before the deadline", {0, 0, 0}, std::nullopt, 0, 3},
+    };
+    const std::vector<std::string> labels = {"a", "b", "c"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, int> looks;
+        std::vector<std::string> heard;
+        int pauses = 0;
+        std::vector<Rung> rungs;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            rungs.push_back({labels[i], [&, i](int look_ms) {
+                                 EXPECT_GT(look_ms, 0);
+                                 const int round = ++looks[labels[i]];
+                                 if (c.ready_from[i] == 0 || round < c.ready_from[i])
+                                     throw std::runtime_error("not yet " + std::to_string(round));
+                             }});
+        const Outcome outcome = first_ready(
+            rungs, {.deadline_ms = 250,
+                    .poll_ms = 50,
+                    .pause =
+                        [&](int ms) {
+                            ++pauses;
+                            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                        },
+                    .on_first_look = [&](const std::string& l) { heard.push_back(l); }});
+
+        EXPECT_EQ(outcome.winner, c.winner);
+        if (c.winner) {
+            const std::size_t won = *c.winner == "a" ? 0 : *c.winner == "b" ? 1 : 2;
+            EXPECT_EQ(pauses, c.rounds - 1);
+            for (std::size_t i = 0; i < labels.size(); ++i)
+                EXPECT_EQ(looks[labels[i]], i <= won ? c.rounds : c.rounds - 1) << labels[i];
+            ASSERT_EQ(outcome.misses.size(), won) << "the rungs before the winner";
+            for (std::size_t i = 0; i < won; ++i)
+                EXPECT_EQ(outcome.misses[i].reason, "not yet " + std::to_string(c.rounds))
+                    << "each miss keeps its last look's reason";
+        } else {
+            EXPECT_GT(looks["a"], 1) << "looked again until the deadline";
+            EXPECT_EQ(looks["a"], looks["c"]) << "every rung at every look: one deadline for all";
+            EXPECT_EQ(pauses, looks["a"] - 1);
+            EXPECT_EQ(outcome.summary(), "a 실패(not yet " + std::to_string(looks["a"]) +
+                                             "); b 실패(not yet " + std::to_string(looks["b"]) +
+                                             "); c 실패(not yet " + std::to_string(looks["c"]) +
+                                             ")");
+        }
+        EXPECT_EQ(heard, std::vector<std::string>(labels.begin(), labels.begin() + c.announced))
+            << "each rung announced once, in order, before its first look";
+    }
 }

@@ -107,6 +107,7 @@ std::string form_variant_classes(const CallSetup& setup) {
     add(setup.complete_button_hidden, "complete_hidden");
     add(!setup.complete_dialogs, "complete_silent");
     add(setup.save_hangs, "save_hangs");
+    add(setup.buttons_covered, "buttons_covered");
     return classes;
 }
 
@@ -232,7 +233,8 @@ void work_report(PortalState& state, const Request& req, Response& res) {
                                {"customer", html_escaped(setup.customer)},
                                {"model", html_escaped(setup.model)},
                                {"variant_classes", form_variant_classes(setup)},
-                               {"missing_option", html_escaped(setup.missing_option)}}),
+                               {"missing_option", html_escaped(setup.missing_option)},
+                               {"complete_busy_ms", std::to_string(setup.complete_busy_ms)}}),
                     html_type);
 }
 

@@ -105,6 +105,12 @@ struct CallSetup {
     // A save or completion refused is told in the page's own box, in the portal's words
     // ("저장 중 오류가 발생했습니다. 잠시 후 다시 시도해 주세요."), as many portals do.
     bool error_box = false;
+    // After the completion's question, the page's script keeps the page busy this long while the
+    // request goes out, and the button takes a second press meanwhile; 0: not busy.
+    int complete_busy_ms = 0;
+    // A layer lies over the button bar: its buttons show, but a click at their centre lands on
+    // the layer and a script's click goes through it.
+    bool buttons_covered = false;
 };
 
 // A stretch of time in which every request, pages and data alike, is answered with `status`

@@ -236,6 +236,9 @@ TEST_F(PortalSiteTest, EachFormVariantMarksThePage) {
         {{.serial = "HANGS001", .save_hangs = true}, "<body class=\"save_hangs\""},
         {{.serial = "NOINST01", .missing_option = "설치"},
          "<body class=\"\" data-missing-option=\"설치\">"},
+        {{.serial = "COVER001", .buttons_covered = true}, "<body class=\"buttons_covered\""},
+        {{.serial = "BUSY0001", .complete_busy_ms = 12000},
+         "<button type=\"button\" id=\"btn_close\" data-busy-ms=\"12000\">"},
     };
     for (const auto& [setup, body] : cases) site.add_call(setup);
     const std::string cookie = sign_in();

@@ -73,10 +73,20 @@
         if (answer && answer.alert) alert(answer.alert);
     });
 
-    document.getElementById('btn_close').addEventListener('click', async () => {
+    // A page busy with its script after the press, as a slow portal's is; like many, it has no
+    // guard against a second press meanwhile.
+    const busyFor = (ms) => {
+        const until = Date.now() + ms;
+        while (Date.now() < until) { /* the page's script holds the page */ }
+    };
+
+    const completeButton = document.getElementById('btn_close');
+    completeButton.addEventListener('click', async () => {
         const asks = !document.body.classList.contains('complete_silent');
         if (asks && !confirm('작업을 완료 처리하시겠습니까?')) return;
-        const answer = await send('complete');
+        const sent = send('complete');
+        busyFor(Number(completeButton.dataset.busyMs) || 0);
+        const answer = await sent;
         if (!answer) return;
         if (answer.alert) alert(answer.alert);
         location.href = '/app/call_list_my.php';
