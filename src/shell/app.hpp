@@ -23,6 +23,7 @@
 
 class QMainWindow;
 class QObject;
+class QSplitter;
 class QTimer;
 class QWidget;
 
@@ -90,9 +91,11 @@ class App {
     // The window: its bands, top to bottom, each wired to its commands.
     void build_ui();
     void build_config_frame(QWidget* outer);
-    void build_jobs_frame(QWidget* outer);
-    void build_run_frame(QWidget* outer);
-    void build_log_frame(QWidget* outer);
+    void build_jobs_frame(QSplitter* bands);
+    void build_run_frame(QWidget* lower);
+    void build_log_frame(QWidget* lower);
+    // The splitters whose shares the window remembers between starts.
+    std::vector<QSplitter*> splitters() const;
     // The rows from first to last changed in place (a run's results): shown without a rebuild.
     void show_changed_rows(size_t first, size_t last);
 
@@ -128,6 +131,8 @@ class App {
     JobListPanel* job_list_panel_ = nullptr;
     RunPanel* run_panel_ = nullptr;
     LogPanel* log_panel_ = nullptr;
+    // The job list above, the run and the log below: they share the height as the user drags.
+    QSplitter* bands_splitter_ = nullptr;
     QTimer* pump_timer_ = nullptr;
     QTimer* closing_timer_ = nullptr;
     QObject* close_hook_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QItemSelectionModel>
 #include <QMainWindow>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "shell/command_guard.hpp"
@@ -25,13 +26,28 @@ void App::build_ui() {
     layout->setSpacing(10);
     root_->setCentralWidget(outer);
 
-    // Top to bottom. Each band says how it grows: the settings and the run keep their natural
-    // height; the job list and the log share the rest as equals, the shorter growing first.
+    // Top to bottom. The settings and the run keep their natural height; the job list and the
+    // log share the rest through a splitter, so that on a short laptop screen the user decides
+    // which gets more and every band stays on the screen.
     build_config_frame(outer);
-    build_jobs_frame(outer);
-    build_run_frame(outer);
-    build_log_frame(outer);
+    bands_splitter_ = new QSplitter(Qt::Vertical);
+    bands_splitter_->setObjectName(QStringLiteral("bands_splitter"));
+    bands_splitter_->setChildrenCollapsible(false);
+    bands_splitter_->setHandleWidth(10);
+    layout->addWidget(bands_splitter_, 1);
+    build_jobs_frame(bands_splitter_);
+    auto* lower = new QWidget;
+    auto* lower_layout = new QVBoxLayout(lower);
+    lower_layout->setContentsMargins(0, 0, 0, 0);
+    lower_layout->setSpacing(10);
+    bands_splitter_->addWidget(lower);
+    build_run_frame(lower);
+    build_log_frame(lower);
+    bands_splitter_->setStretchFactor(0, 1);
+    bands_splitter_->setStretchFactor(1, 1);
 }
+
+std::vector<QSplitter*> App::splitters() const { return {bands_splitter_}; }
 
 void App::build_config_frame(QWidget* outer) {
     settings_panel_ = new SettingsPanel;
@@ -69,9 +85,9 @@ void App::build_config_frame(QWidget* outer) {
                     [commands] { commands->on_save_login_session(); });
 }
 
-void App::build_jobs_frame(QWidget* outer) {
+void App::build_jobs_frame(QSplitter* bands) {
     job_list_panel_ = new JobListPanel(jobs_);
-    outer->layout()->addWidget(job_list_panel_);
+    bands->addWidget(job_list_panel_);
     JobListPanel* band = job_list_panel_;
     job_list_commands_ = std::make_unique<JobListCommands>(JobListCommands::Context{
         .jobs = jobs_,
@@ -120,9 +136,9 @@ void App::build_jobs_frame(QWidget* outer) {
                     [commands] { commands->destroy_editor(); });
 }
 
-void App::build_run_frame(QWidget* outer) {
+void App::build_run_frame(QWidget* lower) {
     run_panel_ = new RunPanel;
-    outer->layout()->addWidget(run_panel_);
+    lower->layout()->addWidget(run_panel_);
     end_notice_ =
         std::make_unique<EndNotice>(*root_, [this](const std::string& line) { enqueue_log(line); });
     run_commands_ = std::make_unique<RunCommands>(RunCommands::Context{
@@ -154,9 +170,9 @@ void App::build_run_frame(QWidget* outer) {
                     [commands] { commands->on_export_results(); });
 }
 
-void App::build_log_frame(QWidget* outer) {
+void App::build_log_frame(QWidget* lower) {
     log_panel_ = new LogPanel;
-    outer->layout()->addWidget(log_panel_);
+    lower->layout()->addWidget(log_panel_);
 }
 
 void App::show_changed_rows(size_t first, size_t last) {

@@ -34,12 +34,32 @@ JobTableView::JobTableView(const JobList& jobs, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     setModel(model_);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(false);
+    fit_columns();
+}
+
+void JobTableView::fit_columns() {
+    int sum = kNumberColumnWidth;
+    for (const ColumnSpec& column : EDITABLE_COLUMNS) sum += column.width;
+    const int available = viewport()->width();
+    const double share = std::min(1.0, static_cast<double>(available) / sum);
+    const auto scaled = [share](int width) { return static_cast<int>(width * share); };
+
     QHeaderView* header = horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->resizeSection(0, kNumberColumnWidth);
-    for (size_t i = 0; i < EDITABLE_COLUMNS.size(); ++i)
-        header->resizeSection(static_cast<int>(i) + 1, EDITABLE_COLUMNS[i].width);
-    header->setStretchLastSection(false);
+    header->resizeSection(0, scaled(kNumberColumnWidth));
+    int used = header->sectionSize(0);
+    const int last = static_cast<int>(EDITABLE_COLUMNS.size());
+    for (int column = 1; column < last; ++column) {
+        header->resizeSection(column, scaled(EDITABLE_COLUMNS[column - 1].width));
+        used += header->sectionSize(column);
+    }
+    header->resizeSection(last, std::max(available - used, scaled(EDITABLE_COLUMNS.back().width)));
+}
+
+void JobTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fit_columns();
 }
 
 QSize JobTableView::sizeHint() const {

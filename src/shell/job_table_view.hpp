@@ -65,8 +65,14 @@ class JobTableView : public QTableView {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Every column in view at any width: the columns keep their widths' proportions and shrink
+    // alike when the table is narrower than their sum; the result column takes what a wider
+    // table has beyond it.
+    void fit_columns();
+
     bool editing_enabled_ = true;
     JobTableModel* model_;
     QPointer<CellEditor> editor_;

@@ -27,6 +27,7 @@
 #include "scripted_prompts.hpp"
 #include "shell/app.hpp"
 #include "shell/app_seams.hpp"
+#include "shell/window_placement.hpp"
 
 namespace tavno::testing {
 
@@ -51,6 +52,8 @@ class AppFixture : public ::testing::Test {
         // The program keeps its files in the working folder: the test's own, never the build's.
         previous_dir_ = std::filesystem::current_path();
         std::filesystem::current_path(temp);
+        // Every test's window opens as the first start's does.
+        forget_window_place();
         SetUpWindowOnly();
     }
 

@@ -3,8 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "app_fixture.hpp"
 #include "shell/settings_commands.hpp"
@@ -14,9 +19,24 @@ using namespace tavno::testing;
 
 namespace {
 
-QStringList texts_of_buttons(QWidget* parent) {
+// The widgets of a kind as the eye reads the window: top to bottom, then left to right.
+template <typename Widget>
+std::vector<Widget*> in_reading_order(QWidget* window) {
+    std::vector<Widget*> widgets;
+    for (auto* widget : window->findChildren<Widget*>())
+        if (widget->isVisibleTo(window)) widgets.push_back(widget);
+    const auto place = [window](QWidget* widget) {
+        const QPoint at = widget->mapTo(window, QPoint());
+        return std::pair(at.y(), at.x());
+    };
+    std::stable_sort(widgets.begin(), widgets.end(),
+                     [&](QWidget* a, QWidget* b) { return place(a) < place(b); });
+    return widgets;
+}
+
+QStringList texts_of_buttons(QWidget* window) {
     QStringList texts;
-    for (auto* button : parent->findChildren<QPushButton*>()) texts << button->text();
+    for (auto* button : in_reading_order<QPushButton>(window)) texts << button->text();
     return texts;
 }
 
@@ -29,11 +49,11 @@ TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
 #if !defined(_WIN32)
     // Qt's offscreen platform on Windows measures text without the system's fonts; the real
     // window's size there is checked under Wine (window_under_wine.sh).
-    EXPECT_EQ(root->size(), QSize(1200, 820));
+    EXPECT_EQ(root->size(), kPreferredWindowSize);
 #endif
 
     QStringList frames;
-    for (auto* box : root->findChildren<QGroupBox*>()) frames << box->title();
+    for (auto* box : in_reading_order<QGroupBox>(root.get())) frames << box->title();
     EXPECT_EQ(frames, (QStringList{"로그인 / 실행 설정", "작업 목록 (리스트에서 직접 입력/수정)",
                                    "실행", "로그"}));
 
@@ -78,8 +98,6 @@ TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
     EXPECT_EQ(headings,
               (QStringList{"번호", "시리얼번호", "이동시간", "작업시작", "작업완료", "소요시간(분)",
                            "작업내용", "컬러미터", "흑백미터", "확인자", "결과"}));
-    EXPECT_EQ(table()->horizontalHeader()->sectionSize(0), 60);
-    EXPECT_EQ(table()->horizontalHeader()->sectionSize(10), 240);
 }
 
 TEST_F(MainWindow, FieldsStartWithTheDefaultsAndFeedTheSettingsRecord) {
@@ -141,29 +159,102 @@ TEST_F(MainWindow, RefreshKeepsTheSelectedPositionWhenItStillExists) {
     EXPECT_EQ(prompts->boxes.size(), 1u);
 }
 
-TEST_F(MainWindow, ExtraHeightGoesEquallyToTheJobListAndTheLog) {
+TEST_F(MainWindow, ExtraHeightGoesToTheJobListAndTheLogWhoseShareTheUserDragsAndTheWindowKeeps) {
     // Settings, job list, run, log.
     const auto heights = [&] {
         std::vector<int> bands;
-        for (auto* box : root->findChildren<QGroupBox*>()) bands.push_back(box->height());
+        for (auto* box : in_reading_order<QGroupBox>(root.get())) bands.push_back(box->height());
         return bands;
     };
     const std::vector<int> start = heights();
     ASSERT_EQ(start.size(), 4u);
-    // The smaller of the two growing bands takes the extra height until they are alike...
-    root->resize(1200, 1500);
-    ASSERT_TRUE(wait_until([&] { return std::abs(heights()[1] - heights()[3]) <= 1; }));
-    const std::vector<int> alike = heights();
-    EXPECT_EQ(alike[0], start[0]) << "the settings keep their height";
-    EXPECT_EQ(alike[2], start[2]) << "the run band keeps its height";
-    // ...and from then on both grow by the same amount.
-    root->resize(1200, 1700);
-    ASSERT_TRUE(wait_until([&] { return heights() != alike; }));
+    root->resize(1200, 1020);
+    ASSERT_TRUE(wait_until([&] { return heights() != start; }));
     const std::vector<int> grown = heights();
-    EXPECT_EQ(grown[0], start[0]);
-    EXPECT_EQ(grown[2], start[2]);
-    EXPECT_EQ(grown[1] - alike[1] + grown[3] - alike[3], 200);
-    EXPECT_NEAR(grown[1] - alike[1], grown[3] - alike[3], 1);
+    EXPECT_EQ(grown[0], start[0]) << "the settings keep their height";
+    EXPECT_EQ(grown[2], start[2]) << "the run band keeps its height";
+    EXPECT_EQ(grown[1] - start[1] + grown[3] - start[3], 200);
+    // The splitter keeps the share the two had.
+    EXPECT_GT(grown[1], start[1]);
+    EXPECT_GT(grown[3], start[3]);
+
+    auto* splitter = root->findChild<QSplitter*>(QStringLiteral("bands_splitter"));
+    ASSERT_NE(splitter, nullptr);
+    const QList<int> shares = splitter->sizes();
+    splitter->setSizes({shares[0] + 50, shares[1] - 50});
+    ASSERT_TRUE(wait_until([&] { return heights()[1] == grown[1] + 50; }));
+    EXPECT_EQ(heights()[3], grown[3] - 50);
+
+    // The next start opens as this one closes.
+    root->move(40, 30);
+    ASSERT_TRUE(root->close());
+    const QRect closed_at = root->geometry();
+    const std::vector<int> closed_heights = heights();
+    app.reset();
+    root.reset();
+    SetUpWindowOnly();
+    EXPECT_EQ(root->geometry(), closed_at);
+    ASSERT_TRUE(wait_until([&] { return heights() == closed_heights; }));
+}
+
+TEST(WindowPlacement, OpensAtItsPreferredSizeOrTheScreensAvailableAreaWhicheverIsSmaller) {
+    const struct {
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        {{0, 0, 1920, 1040}, {360, 110, 1200, 820}},
+        {{0, 0, 1366, 728}, {83, 0, 1200, 728}},
+        {{0, 0, 1280, 680}, {40, 0, 1200, 680}},
+        {{1920, 0, 1024, 600}, {1920, 0, 1024, 600}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(opening_geometry(kPreferredWindowSize, c.available), c.expected)
+            << c.available.width() << "x" << c.available.height();
+}
+
+// The window at the sizes of budget laptops' screens, whole and less a task bar and a title bar,
+// and on a desktop; with QT_SCALE_FACTOR=1.5 a second entry of the test list runs this at 150 %.
+TEST_F(MainWindow, EveryBandAndTheResultColumnStayInViewOnALaptopScreen) {
+    std::vector<JobRecord> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.push_back({{"serial_no", "TV2640A" + std::to_string(100 + i)},
+                        {"result_msg", "실패: 시리얼 항목(Start Work) 찾기 실패"}});
+    set_jobs(rows);
+    auto* pane = root->findChild<QPlainTextEdit*>(QStringLiteral("log_text"));
+    auto* run_band = root->findChild<QWidget*>(QStringLiteral("run_status"))->parentWidget();
+
+    for (const QSize size : {QSize(1366, 768), QSize(1280, 720), QSize(1366, 698), QSize(1280, 650),
+                             QSize(1920, 1040)}) {
+        SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height());
+        root->resize(size);
+        ASSERT_TRUE(wait_until([&] { return root->size() == size; }, 1000))
+            << "the window cannot be made that small: " << root->minimumSizeHint().width() << "x"
+            << root->minimumSizeHint().height();
+        QCoreApplication::processEvents();
+        const QRect window = root->rect();
+        const auto inside = [&](QWidget* widget) {
+            return window.contains(QRect(widget->mapTo(root.get(), QPoint()), widget->size()));
+        };
+        for (auto* button : in_reading_order<QPushButton>(root.get()))
+            EXPECT_TRUE(inside(button)) << button->text().toStdString();
+        EXPECT_TRUE(inside(run_band));
+        EXPECT_TRUE(inside(pane));
+        EXPECT_GE(pane->viewport()->height(), 4 * pane->fontMetrics().lineSpacing());
+        EXPECT_GE(table()->viewport()->height(),
+                  4 * table()->verticalHeader()->defaultSectionSize());
+
+        // Every column of the first row, the result above all, without scrolling sideways.
+        EXPECT_EQ(table()->horizontalScrollBar()->maximum(), 0);
+        for (const int column : {kNumber, kSerial, kResult}) {
+            const QRect box = table()->visualRect(table()->model()->index(0, column));
+            EXPECT_TRUE(table()->viewport()->rect().contains(box)) << column;
+            EXPECT_GE(box.width(), column == kNumber ? 40 : 120) << column;
+        }
+    }
+    // Wider than the columns need, each has its own width and the result takes the rest.
+    EXPECT_EQ(table()->horizontalHeader()->sectionSize(kNumber), 60);
+    EXPECT_EQ(table()->horizontalHeader()->sectionSize(kSerial), 160);
+    EXPECT_GT(table()->horizontalHeader()->sectionSize(kResult), 240);
 }
 
 TEST_F(MainWindow, LogPaneUsesAMonospaceFaceAndIsReadOnly) {
