@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "app_fixture.hpp"
+#include "shell/row_colours.hpp"
 #include "shell/settings_commands.hpp"
 
 using namespace tavno;
@@ -262,4 +265,37 @@ TEST_F(MainWindow, LogPaneUsesAMonospaceFaceAndIsReadOnly) {
     EXPECT_TRUE(pane->isReadOnly());
     EXPECT_EQ(pane->font().pointSize(), 9);
     EXPECT_EQ(pane->font().families().front(), QStringLiteral("Consolas"));
+}
+
+TEST_F(MainWindow, EachRowIsColouredByItsResultsKind) {
+    const std::vector<std::pair<const char*, const char*>> rows = {
+        {"성공", "success"},
+        {"  성공", "success"},
+        {"성공 (확인 필요: 완료 버튼 응답 없음)", "to check"},
+        {"확인 필요: 저장 응답 없음", "to check"},
+        {"실패: 시리얼 항목(Start Work) 찾기 실패", "failure"},
+        {"점검: 첨부파일1 없음", "pre-check problem"},
+        {"점검: 통과", ""},
+        {"", ""},
+    };
+    std::vector<JobRecord> jobs;
+    for (const auto& [result, kind] : rows) jobs.push_back({{"result_msg", result}});
+    set_jobs(jobs);
+
+    std::map<std::string, QColor> colour_of_kind;
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const std::string kind = rows[static_cast<size_t>(row)].second;
+        const QVariant background = table()->model()->index(row, kResult).data(Qt::BackgroundRole);
+        EXPECT_EQ(table()->model()->index(row, kSerial).data(Qt::BackgroundRole), background)
+            << "the whole row";
+        if (kind.empty()) {
+            EXPECT_FALSE(background.isValid()) << rows[static_cast<size_t>(row)].first;
+            continue;
+        }
+        const auto [known, added] = colour_of_kind.emplace(kind, background.value<QColor>());
+        EXPECT_EQ(known->second, background.value<QColor>()) << kind;
+    }
+    std::set<QRgb> distinct{working_row_colour().rgb()};
+    for (const auto& [kind, colour] : colour_of_kind) distinct.insert(colour.rgb());
+    EXPECT_EQ(distinct.size(), 5u) << "four kinds and the working row, each its own colour";
 }
