@@ -13,10 +13,12 @@
 #include "importers/serial_text_import.hpp"
 #include "jobs/bulk_changes.hpp"
 #include "jobs/job_list.hpp"
+#include "jobs/job_list_append.hpp"
 #include "jobs/refusal.hpp"
 #include "jobs/value_rules.hpp"
 #include "shell/job_list_panel.hpp"
 #include "shell/job_table_view.hpp"
+#include "shell/load_question.hpp"
 #include "shell/prompts.hpp"
 
 namespace tavno {
@@ -169,11 +171,11 @@ void JobListCommands::load_serials_from_txt_files() {
     if (chosen.isEmpty()) return;
     std::vector<std::string> paths;
     for (const QString& path : chosen) paths.push_back(path.toStdString());
-    change_job_list([&] {
+    ctx_.feedback.unless_refused([&] {
         SerialTextImport result =
             jobs_from_serial_text_files(paths, ctx_.jobs.records(), ctx_.default_pdf_file3);
-        return JobListChange{std::move(result.jobs), JobListRows::replaced,
-                             serial_text_import_log_line(result)};
+        const std::string line = serial_text_import_log_line(result);
+        take_loaded_rows(std::move(result.jobs), line);
     });
 }
 
@@ -181,12 +183,32 @@ void JobListCommands::load_jobs_from_excel_file() {
     const auto path = ctx_.feedback.prompts().open_file(
         QStringLiteral("엑셀 파일 선택"), QStringLiteral("Excel (*.xlsx *.xlsm);;모든 파일 (*)"));
     if (!path) return;
-    change_job_list([&] {
+    ctx_.feedback.unless_refused([&] {
         ExcelImport result =
             jobs_from_excel_file(path->toStdString(), ctx_.jobs.records(), ctx_.default_pdf_file3);
-        return JobListChange{std::move(result.jobs), JobListRows::replaced,
-                             excel_import_log_line(result)};
+        const std::string line = excel_import_log_line(result);
+        take_loaded_rows(std::move(result.jobs), line);
     });
+}
+
+void JobListCommands::take_loaded_rows(std::vector<JobRecord> loaded, const std::string& log_line) {
+    switch (ask_how_to_load(ctx_.feedback.prompts(), ctx_.jobs, true)) {
+        case LoadChoice::cancel:
+            return;
+        case LoadChoice::replace:
+            change_job_list([&] {
+                return JobListChange{std::move(loaded), JobListRows::replaced, log_line};
+            });
+            return;
+        case LoadChoice::append:
+            change_job_list([&] {
+                AppendedJobs result = append_new_serials(ctx_.jobs.records(), std::move(loaded));
+                ctx_.feedback.log(log_line);
+                return JobListChange{std::move(result.jobs), JobListRows::replaced,
+                                     appended_jobs_log_line(result)};
+            });
+            return;
+    }
 }
 
 void JobListCommands::save_excel_sample_template() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QPoint>
 
@@ -63,6 +64,9 @@ class JobListCommands {
     void save_excel_sample_template();
 
   private:
+    // A list loaded from a file: in place of the rows, behind them, or not at all, as the user
+    // answers when the list holds rows.
+    void take_loaded_rows(std::vector<JobRecord> loaded, const std::string& log_line);
     // The first selected row; refuses with the text when no row is selected.
     size_t selected_row(const std::string& refusal_text) const;
 

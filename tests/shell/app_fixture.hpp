@@ -165,9 +165,15 @@ class AppFixture : public ::testing::Test {
         const auto file = temp / ("jobs-" + std::to_string(++files_) + ".json");
         std::ofstream(file) << nlohmann::ordered_json{{"jobs", rows}}.dump();
         prompts->file_answers.push_back(QString::fromStdString(file.string()));
+        // A list that holds rows asks first; the answer is to replace them.
+        const bool asks = row_count() > 0;
+        if (asks) prompts->choice_answers.push_back(0);
         const size_t boxes = prompts->boxes.size();
         click_button(QStringLiteral("설정 불러오기"));
-        ASSERT_EQ(prompts->boxes.size(), boxes) << prompts->boxes.back().text.toStdString();
+        ASSERT_EQ(prompts->boxes.size(), boxes + (asks ? 1 : 0))
+            << prompts->boxes.back().text.toStdString();
+        // The tests count the boxes their own steps show.
+        if (asks) prompts->boxes.pop_back();
     }
 
     // Every member of every row, as the saved settings file holds them.
