@@ -12,6 +12,7 @@
 #include "shell/job_list_panel.hpp"
 #include "shell/job_table_view.hpp"
 #include "shell/log_panel.hpp"
+#include "shell/row_details_panel.hpp"
 #include "shell/run_commands.hpp"
 #include "shell/run_panel.hpp"
 #include "shell/settings_commands.hpp"
@@ -42,12 +43,21 @@ void App::build_ui() {
     lower_layout->setSpacing(10);
     bands_splitter_->addWidget(lower);
     build_run_frame(lower);
-    build_log_frame(lower);
+    log_splitter_ = new QSplitter(Qt::Horizontal);
+    log_splitter_->setObjectName(QStringLiteral("log_splitter"));
+    log_splitter_->setHandleWidth(10);
+    lower_layout->addWidget(log_splitter_, 1);
+    build_log_frame(log_splitter_);
+    build_details_frame(log_splitter_);
+    // The log's lines are the longer; the details get what a form of two columns needs.
+    log_splitter_->setStretchFactor(0, 3);
+    log_splitter_->setStretchFactor(1, 2);
+    log_splitter_->setSizes({660, 440});
     bands_splitter_->setStretchFactor(0, 1);
     bands_splitter_->setStretchFactor(1, 1);
 }
 
-std::vector<QSplitter*> App::splitters() const { return {bands_splitter_}; }
+std::vector<QSplitter*> App::splitters() const { return {bands_splitter_, log_splitter_}; }
 
 void App::build_config_frame(QWidget* outer) {
     settings_panel_ = new SettingsPanel;
@@ -170,9 +180,35 @@ void App::build_run_frame(QWidget* lower) {
                     [commands] { commands->on_export_results(); });
 }
 
-void App::build_log_frame(QWidget* lower) {
+void App::build_log_frame(QSplitter* beside_details) {
     log_panel_ = new LogPanel;
-    lower->layout()->addWidget(log_panel_);
+    beside_details->addWidget(log_panel_);
+}
+
+void App::build_details_frame(QSplitter* beside_log) {
+    details_panel_ = new RowDetailsPanel;
+    beside_log->addWidget(details_panel_);
+    JobListCommands* commands = job_list_commands_.get();
+    connect_guarded(details_panel_, &RowDetailsPanel::member_edited,
+                    [commands](const std::string& key, const QString& text) {
+                        commands->set_selected_member(key, text.toStdString());
+                    });
+    connect_guarded(
+        details_panel_, &RowDetailsPanel::choose_attachment_clicked,
+        [commands](const std::string& key) { commands->choose_selected_attachment(key); });
+    connect_guarded(job_list_panel_, &JobListPanel::list_editable_changed,
+                    [this](bool editable) { details_panel_->set_editable(editable); });
+    JobTableView* table = job_list_panel_->table();
+    const auto follow = [this](const auto&...) { show_selected_row_details(); };
+    connect_guarded(table->selectionModel(), &QItemSelectionModel::selectionChanged, follow);
+    connect_guarded(table->model(), &QAbstractItemModel::modelReset, follow);
+    connect_guarded(table->model(), &QAbstractItemModel::dataChanged, follow);
+}
+
+void App::show_selected_row_details() {
+    const std::optional<int> row = job_list_panel_->table()->first_selected_row();
+    if (!row || *row >= static_cast<int>(jobs_.size())) return details_panel_->show_row(nullptr);
+    details_panel_->show_row(&jobs_[static_cast<size_t>(*row)]);
 }
 
 void App::show_changed_rows(size_t first, size_t last) {

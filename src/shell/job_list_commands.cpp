@@ -66,13 +66,30 @@ void JobListCommands::commit_editor() {
         destroy_editor();
         return;
     }
-    const auto row = static_cast<size_t>(edit->row);
-    JobRecord copy = ctx_.jobs[row];
-    copy[edit->key] = trimmed(edit->text);
-    ctx_.jobs[row] = normalize_job(copy);
+    store_member(static_cast<size_t>(edit->row), edit->key, edit->text);
     refresh_jobs_tree();
     table->select_row(edit->row, true);
     destroy_editor();
+}
+
+void JobListCommands::store_member(size_t row, const std::string& key, const std::string& text) {
+    JobRecord copy = ctx_.jobs[row];
+    copy[key] = trimmed(text);
+    ctx_.jobs[row] = normalize_job(copy);
+}
+
+void JobListCommands::set_selected_member(const std::string& key, const std::string& text) {
+    if (!selected_job_index_ || *selected_job_index_ >= static_cast<int>(ctx_.jobs.size())) return;
+    store_member(static_cast<size_t>(*selected_job_index_), key, text);
+    refresh_jobs_tree();
+}
+
+void JobListCommands::choose_selected_attachment(const std::string& key) {
+    if (!selected_job_index_) return;
+    const auto path = ctx_.feedback.prompts().open_file(
+        QStringLiteral("첨부파일 PDF 선택"), QStringLiteral("PDF (*.pdf);;모든 파일 (*)"));
+    if (!path) return;
+    set_selected_member(key, path->toStdString());
 }
 
 void JobListCommands::destroy_editor() { ctx_.panel.table()->close_editor(); }

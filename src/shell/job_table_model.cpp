@@ -1,10 +1,13 @@
 #include "shell/job_table_model.hpp"
 
+#include <QApplication>
 #include <QColor>
+#include <QStyle>
 
 #include <nlohmann/json.hpp>
 
 #include "jobs/value_rules.hpp"
+#include "shell/attachment_check.hpp"
 #include "shell/row_colours.hpp"
 
 namespace tavno {
@@ -69,6 +72,13 @@ QVariant JobTableModel::data(const QModelIndex& index, int role) const {
             return working_row_colour();
         if (const std::optional<QColor> colour = row_colour(job)) return *colour;
         return {};
+    }
+    // A row whose attachment is missing carries a mark by its number, with what is wrong.
+    if (index.column() == 0 && (role == Qt::DecorationRole || role == Qt::ToolTipRole)) {
+        const std::optional<QString> problem = first_attachment_problem(job);
+        if (!problem) return {};
+        if (role == Qt::ToolTipRole) return *problem;
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     if (index.column() == 0) return index.row() + 1;

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -58,7 +59,7 @@ TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
     QStringList frames;
     for (auto* box : in_reading_order<QGroupBox>(root.get())) frames << box->title();
     EXPECT_EQ(frames, (QStringList{"로그인 / 실행 설정", "작업 목록 (리스트에서 직접 입력/수정)",
-                                   "실행", "로그"}));
+                                   "실행", "로그", "선택 행 상세"}));
 
     EXPECT_EQ(texts_of_buttons(root.get()), (QStringList{"로그인(아이디/비번만 입력)",
                                                          "스타트",
@@ -84,7 +85,10 @@ TEST_F(MainWindow, ShowsEveryBandFieldButtonAndHeading) {
                                                          "실패 행 다시 실행",
                                                          "이어서 실행",
                                                          "실행 기록 폴더",
-                                                         "결과 내보내기"}));
+                                                         "결과 내보내기",
+                                                         "선택…",
+                                                         "선택…",
+                                                         "선택…"}));
 
     QStringList labels;
     for (auto* label : root->findChildren<QLabel*>()) labels << label->text();
@@ -163,14 +167,14 @@ TEST_F(MainWindow, RefreshKeepsTheSelectedPositionWhenItStillExists) {
 }
 
 TEST_F(MainWindow, ExtraHeightGoesToTheJobListAndTheLogWhoseShareTheUserDragsAndTheWindowKeeps) {
-    // Settings, job list, run, log.
+    // Settings, job list, run, log, the selected row's details.
     const auto heights = [&] {
         std::vector<int> bands;
         for (auto* box : in_reading_order<QGroupBox>(root.get())) bands.push_back(box->height());
         return bands;
     };
     const std::vector<int> start = heights();
-    ASSERT_EQ(start.size(), 4u);
+    ASSERT_EQ(start.size(), 5u);
     root->resize(1200, 1020);
     ASSERT_TRUE(wait_until([&] { return heights() != start; }));
     const std::vector<int> grown = heights();
@@ -225,6 +229,7 @@ TEST_F(MainWindow, EveryBandAndTheResultColumnStayInViewOnALaptopScreen) {
     set_jobs(rows);
     auto* pane = root->findChild<QPlainTextEdit*>(QStringLiteral("log_text"));
     auto* run_band = root->findChild<QWidget*>(QStringLiteral("run_status"))->parentWidget();
+    auto* details = root->findChild<QWidget*>(QStringLiteral("row_details"));
 
     for (const QSize size : {QSize(1366, 768), QSize(1280, 720), QSize(1366, 698), QSize(1280, 650),
                              QSize(1920, 1040)}) {
@@ -238,9 +243,13 @@ TEST_F(MainWindow, EveryBandAndTheResultColumnStayInViewOnALaptopScreen) {
         const auto inside = [&](QWidget* widget) {
             return window.contains(QRect(widget->mapTo(root.get(), QPoint()), widget->size()));
         };
+        // The details pane's own fields scroll within it.
         for (auto* button : in_reading_order<QPushButton>(root.get()))
-            EXPECT_TRUE(inside(button)) << button->text().toStdString();
+            if (!details->isAncestorOf(button)) {
+                EXPECT_TRUE(inside(button)) << button->text().toStdString();
+            }
         EXPECT_TRUE(inside(run_band));
+        EXPECT_TRUE(inside(details));
         EXPECT_TRUE(inside(pane));
         EXPECT_GE(pane->viewport()->height(), 4 * pane->fontMetrics().lineSpacing());
         EXPECT_GE(table()->viewport()->height(),
@@ -298,4 +307,74 @@ TEST_F(MainWindow, EachRowIsColouredByItsResultsKind) {
     std::set<QRgb> distinct{working_row_colour().rgb()};
     for (const auto& [kind, colour] : colour_of_kind) distinct.insert(colour.rgb());
     EXPECT_EQ(distinct.size(), 5u) << "four kinds and the working row, each its own colour";
+}
+
+TEST_F(MainWindow, DetailsPaneShowsAndEditsTheSelectedRowsOtherMembersAndMarksBadAttachments) {
+    const auto present = temp / "보고서.pdf";
+    const auto text_file = temp / "notes.txt";
+    std::ofstream(present) << "%PDF-1.4";
+    std::ofstream(text_file) << "notes";
+    const std::string problem = "점검: 첨부파일2 없음 — " + (temp / "gone.pdf").string();
+    set_jobs({{{"serial_no", "TV2640A001"},
+               {"file1", present.string()},
+               {"file2", (temp / "gone.pdf").string()},
+               {"file3", text_file.string()},
+               {"result_msg", problem}},
+              {{"serial_no", "TV2640A002"}}});
+    const auto entry = [&](const char* key) {
+        return root->findChild<QLineEdit*>(QStringLiteral("row_details_") + key);
+    };
+    const auto label = [&](const QString& name) {
+        return root->findChild<QLabel*>(QStringLiteral("row_details_") + name);
+    };
+    ASSERT_NE(entry("vis_cat"), nullptr);
+    EXPECT_TRUE(entry("vis_cat")->isReadOnly()) << "no row selected";
+
+    // The table marks the row by its number, and says what is wrong.
+    const auto mark = [&](int row) {
+        return table()->model()->index(row, kNumber).data(Qt::ToolTipRole).toString();
+    };
+    EXPECT_EQ(mark(0), QStringLiteral("첨부파일2: 파일 없음"));
+    EXPECT_EQ(mark(1), QString());
+
+    click_cell(0, kNumber);
+    EXPECT_FALSE(entry("vis_cat")->isReadOnly());
+    EXPECT_EQ(entry("handle")->text(), QStringLiteral("미터 확인"));
+    EXPECT_EQ(label("file1")->text(), QStringLiteral("보고서.pdf"));
+    EXPECT_EQ(label("file1")->toolTip(),
+              QDir::toNativeSeparators(QString::fromStdString(temp.string())));
+    EXPECT_TRUE(label("file1_problem")->isHidden());
+    EXPECT_EQ(label("file2_problem")->text(), QStringLiteral("파일 없음"));
+    EXPECT_EQ(label("file3_problem")->text(), QStringLiteral("PDF 아님"));
+    EXPECT_EQ(label("result")->text(), QString::fromStdString(problem)) << "in full";
+
+    // The cell editor's rules: stored without surrounding blanks; a cleared work text comes back
+    // as the visit type's standard one.
+    entry("vis_cat")->setFocus();
+    entry("vis_cat")->selectAll();
+    type_text(entry("vis_cat"), QStringLiteral("  계획방문 "));
+    QTest::keyClick(entry("vis_cat"), Qt::Key_Return);
+    entry("handle")->setFocus();
+    entry("handle")->selectAll();
+    QTest::keyClick(entry("handle"), Qt::Key_Delete);
+    QTest::keyClick(entry("handle"), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+
+    // An attachment chosen anew; the mark moves to the one still wrong.
+    prompts->file_answers.push_back(QString::fromStdString(present.string()));
+    for (auto* button :
+         root->findChild<QWidget*>(QStringLiteral("row_details"))->findChildren<QPushButton*>()) {
+        if (button->accessibleName() == QStringLiteral("첨부파일2 선택"))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_TRUE(label("file2_problem")->isHidden());
+    EXPECT_EQ(mark(0), QStringLiteral("첨부파일3: PDF 아님"));
+    EXPECT_EQ(selected_row(), 0);
+
+    const std::vector<JobRecord> saved = saved_jobs();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0]["vis_cat"], "계획방문");
+    EXPECT_EQ(saved[0]["handle"], "미터 확인");
+    EXPECT_EQ(saved[0]["file2"], present.string());
+    EXPECT_EQ(saved[1]["vis_cat"], "비서비스") << "the other row keeps its preset";
 }
