@@ -22,6 +22,7 @@
 #include "shell/run_commands.hpp"
 #include "shell/settings_commands.hpp"
 #include "shell/settings_panel.hpp"
+#include "shell/syllable_keeper.hpp"
 #include "shell/window_placement.hpp"
 #include "storage/keychain_credential_store.hpp"
 
@@ -78,6 +79,7 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
 
     build_ui();
     place_window(*root_, splitters());
+    new SyllableKeeper(root_);
     load_defaults();
     start_task_worker();
 

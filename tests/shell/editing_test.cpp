@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -178,4 +179,56 @@ TEST_F(CellEditing, CopyAndDeleteWithoutSelectionWarnAndChangeNothing) {
     EXPECT_EQ(prompts->boxes[0].text, QStringLiteral("복사할 행을 선택하세요."));
     EXPECT_EQ(prompts->boxes[1].text, QStringLiteral("삭제할 행을 선택하세요."));
     EXPECT_EQ(row_count(), 5);
+}
+
+// An input method's syllable still being composed when the edit ends: as Qt's input-method events
+// deliver it, "김철" committed and "수" composing.
+TEST_F(CellEditing, TheSyllableBeingComposedIsStoredWhicheverWayTheEditEnds) {
+    const auto compose = [](QWidget* field) {
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("김철"));
+        QCoreApplication::sendEvent(field, &committed);
+        QInputMethodEvent composing(QStringLiteral("수"), {});
+        QCoreApplication::sendEvent(field, &composing);
+    };
+    const struct {
+        const char* name;
+        std::function<void(QLineEdit*)> end;
+    } endings[] = {
+        {"Enter", [](QLineEdit* editor) { QTest::keyClick(editor, Qt::Key_Return); }},
+        {"Tab", [](QLineEdit* editor) { QTest::keyClick(editor, Qt::Key_Tab); }},
+        {"a click on another field",
+         [&](QLineEdit*) { QTest::mouseClick(field("batch_end_time"), Qt::LeftButton); }},
+        {"another window",
+         [&](QLineEdit*) {
+             QWidget other;
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+    };
+    int row = 0;
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        root->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+        click_cell(row, kConfirmer);
+        QLineEdit* editor = open_editor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        compose(editor);
+        ending.end(editor);
+        ASSERT_TRUE(wait_until([&] { return open_editor() == nullptr; }));
+        EXPECT_EQ(cell(row, kConfirmer), QStringLiteral("김철수"));
+        ++row;
+    }
+
+    // A bulk field losing the focus keeps it too, and passes it on to every row.
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    field("batch_confirmer")->setFocus();
+    compose(field("batch_confirmer"));
+    field("batch_start_time")->setFocus();
+    EXPECT_EQ(field("batch_confirmer")->text(), QStringLiteral("김철수"));
+    EXPECT_EQ(cell(4, kConfirmer), QStringLiteral("김철수"));
 }
