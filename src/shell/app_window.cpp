@@ -144,6 +144,8 @@ void App::build_jobs_frame(QSplitter* bands) {
                     [commands] { commands->commit_editor(); });
     connect_guarded(table, &JobTableView::edit_cancel_requested,
                     [commands] { commands->destroy_editor(); });
+    connect_guarded(table, &JobTableView::delete_pressed,
+                    [commands] { commands->delete_selected_rows(); });
 }
 
 void App::build_run_frame(QWidget* lower) {

@@ -128,6 +128,25 @@ void JobListCommands::on_delete_job() {
     });
 }
 
+void JobListCommands::delete_selected_rows() {
+    const std::vector<int> rows = ctx_.panel.table()->selected_rows();
+    if (rows.empty()) return;
+    if (!ctx_.feedback.prompts().question(
+            QStringLiteral("행 삭제"),
+            QStringLiteral("선택한 %1행을 삭제할까요?").arg(static_cast<int>(rows.size()))))
+        return;
+    // From the last, so the positions still to go stay where they were.
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const JobRecord removed = ctx_.jobs[static_cast<size_t>(*row)];
+        ctx_.jobs.erase(static_cast<size_t>(*row));
+        const bool has_serial = removed.is_object() && removed.contains("serial_no");
+        ctx_.feedback.log("행 삭제: " +
+                          (has_serial ? value_text(removed["serial_no"]) : std::string()));
+    }
+    selected_job_index_.reset();
+    refresh_jobs_tree();
+}
+
 // Changing every row at once.
 
 void JobListCommands::apply_bulk_time_distribution() {

@@ -50,6 +50,8 @@ class JobListCommands {
     void add_blank_row();
     void duplicate_selected_row();
     void on_delete_job();
+    // Every selected row, once the user has said yes.
+    void delete_selected_rows();
     // A member of the selected row changed in the details pane, by the cell editor's rules: the
     // text less its surrounding blanks, then the row normalized.
     void set_selected_member(const std::string& key, const std::string& text);

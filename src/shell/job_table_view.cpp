@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -21,6 +22,7 @@ constexpr int kNumberColumnWidth = 60;
 JobTableView::JobTableView(const JobList& jobs, QWidget* parent)
     : QTableView(parent), model_(new JobTableModel(jobs, this)) {
     setObjectName(QStringLiteral("jobs_tree"));
+    setAccessibleName(QStringLiteral("작업 목록"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -82,6 +84,13 @@ std::optional<int> JobTableView::first_selected_row() const {
     for (const QModelIndex& index : selectionModel()->selectedRows())
         if (!first || index.row() < *first) first = index.row();
     return first;
+}
+
+std::vector<int> JobTableView::selected_rows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void JobTableView::select_row(int row, bool make_current) {
@@ -151,10 +160,31 @@ void JobTableView::close_editor() {
     if (CellEditor* entry = editor_) {
         // Hiding moves the focus away; the blocked signals keep that from committing the text.
         entry->blockSignals(true);
+        // The keyboard goes back to the table, on the same cell: a hidden focus would pass to
+        // the next cell, as Tab does.
+        if (entry->hasFocus()) setFocus(Qt::OtherFocusReason);
         entry->hide();
         entry->deleteLater();
     }
     editor_ = nullptr;
+}
+
+void JobTableView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_F2:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (currentIndex().isValid()) {
+                scrollTo(currentIndex());
+                open_editor_at(visualRect(currentIndex()).center());
+            }
+            return;
+        case Qt::Key_Delete:
+            emit delete_pressed();
+            return;
+        default:
+            QTableView::keyPressEvent(event);
+    }
 }
 
 void JobTableView::mousePressEvent(QMouseEvent* event) {

@@ -232,3 +232,37 @@ TEST_F(CellEditing, TheSyllableBeingComposedIsStoredWhicheverWayTheEditEnds) {
     EXPECT_EQ(field("batch_confirmer")->text(), QStringLiteral("김철수"));
     EXPECT_EQ(cell(4, kConfirmer), QStringLiteral("김철수"));
 }
+
+TEST_F(CellEditing, TheKeyboardAloneMovesEditsCancelsAndDeletes) {
+    table()->setFocus();
+    table()->setCurrentIndex(table()->model()->index(0, kConfirmer));
+    QTest::keyClick(table(), Qt::Key_Down);
+    QTest::keyClick(table(), Qt::Key_F2);
+    ASSERT_NE(open_editor(), nullptr);
+    EXPECT_EQ(open_editor()->text(), QStringLiteral("확인B"));
+    type_text(open_editor(), QStringLiteral("박"));
+    QTest::keyClick(open_editor(), Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return open_editor() == nullptr; }));
+    EXPECT_EQ(cell(1, kConfirmer), QStringLiteral("확인B"));
+
+    EXPECT_EQ(QApplication::focusWidget(), table()) << "the keyboard is back on the table";
+    QTest::keyClick(table(), Qt::Key_Return);
+    ASSERT_NE(open_editor(), nullptr);
+    type_into_editor(QStringLiteral("박"), Qt::Key_Return);
+    EXPECT_EQ(cell(1, kConfirmer), QStringLiteral("박"));
+
+    // Delete asks first, and takes every selected row.
+    table()->selectRow(2);
+    table()->selectionModel()->select(table()->model()->index(3, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_Delete);
+    ASSERT_EQ(prompts->boxes.size(), 1u);
+    EXPECT_EQ(prompts->boxes[0].text, QStringLiteral("선택한 2행을 삭제할까요?"));
+    EXPECT_EQ(row_count(), 5) << "no is the unscripted answer";
+    prompts->question_answers.push_back(true);
+    QTest::keyClick(table(), Qt::Key_Delete);
+    QStringList serials;
+    for (int row = 0; row < row_count(); ++row) serials << cell(row, kSerial);
+    EXPECT_EQ(serials, (QStringList{"AAA11111", "BBB22222", "EEE55555"}));
+}

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -377,4 +378,19 @@ TEST_F(MainWindow, DetailsPaneShowsAndEditsTheSelectedRowsOtherMembersAndMarksBa
     EXPECT_EQ(saved[0]["handle"], "미터 확인");
     EXPECT_EQ(saved[0]["file2"], present.string());
     EXPECT_EQ(saved[1]["vis_cat"], "비서비스") << "the other row keeps its preset";
+}
+
+TEST_F(MainWindow, EveryControlTheKeyboardReachesHasANameAScreenReaderReads) {
+    set_jobs({{{"serial_no", "TV2640A001"}}});
+    table()->selectRow(0);
+    int reached = 0;
+    for (auto* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root.get()) || !(widget->focusPolicy() & Qt::TabFocus)) continue;
+        ++reached;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+    }
+    EXPECT_GT(reached, 40);
 }
