@@ -65,7 +65,7 @@ struct Window {
     }
 
     QString result_text(int row) const {
-        const auto* table = root.findChild<QTableView*>(QStringLiteral("jobs_tree"));
+        const auto* table = root.findChild<QTableView*>(QStringLiteral("job_table"));
         return table->model()->index(row, 10).data().toString();
     }
 

@@ -45,6 +45,8 @@ printf '오늘 방문 목록\nTV2640A001 한빛상사\nTV2640A002 가람물산\n
 app=$!
 pids+=("$app")
 w wait "Tavno 자동화 GUI" 60 >/dev/null
+# The window opens centred on the screen; the points below are the window's own.
+w move "Tavno 자동화 GUI" 0 0
 sleep 2
 w shot "$out/01-start.png" 0 0 1200 820
 

@@ -22,6 +22,8 @@
 #include "shell/run_commands.hpp"
 #include "shell/settings_commands.hpp"
 #include "shell/settings_panel.hpp"
+#include "shell/syllable_keeper.hpp"
+#include "shell/window_placement.hpp"
 #include "storage/keychain_credential_store.hpp"
 
 namespace tavno {
@@ -72,11 +74,12 @@ App::App(QMainWindow* root, std::unique_ptr<Prompts> prompts,
       credential_store_(credential_store ? std::move(credential_store)
                                          : std::make_unique<storage::KeychainCredentialStore>()) {
     root_->setWindowTitle(QStringLiteral("Tavno 자동화 GUI"));
-    root_->resize(1200, 820);
 
     automation_ = std::make_unique<TavnoAutomation>(worker_log());
 
     build_ui();
+    place_window(*root_, splitters());
+    new SyllableKeeper(root_);
     load_defaults();
     start_task_worker();
 

@@ -23,6 +23,7 @@
 
 class QMainWindow;
 class QObject;
+class QSplitter;
 class QTimer;
 class QWidget;
 
@@ -35,6 +36,7 @@ class JobResultQueue;
 class LogPanel;
 class Refusal;
 class RunCommands;
+class RowDetailsPanel;
 class RunPanel;
 class SettingsCommands;
 class SettingsPanel;
@@ -89,10 +91,15 @@ class App {
 
     // The window: its bands, top to bottom, each wired to its commands.
     void build_ui();
-    void build_config_frame(QWidget* outer);
-    void build_jobs_frame(QWidget* outer);
-    void build_run_frame(QWidget* outer);
-    void build_log_frame(QWidget* outer);
+    void build_settings_band(QWidget* outer);
+    void build_jobs_frame(QSplitter* bands);
+    void build_run_frame(QWidget* lower);
+    void build_log_frame(QSplitter* beside_details);
+    void build_details_frame(QSplitter* beside_log);
+    // The details pane follows the table's selection and every change of the rows.
+    void show_selected_row_details();
+    // The splitters whose shares the window remembers between starts.
+    std::vector<QSplitter*> splitters() const;
     // The rows from first to last changed in place (a run's results): shown without a rebuild.
     void show_changed_rows(size_t first, size_t last);
 
@@ -128,6 +135,11 @@ class App {
     JobListPanel* job_list_panel_ = nullptr;
     RunPanel* run_panel_ = nullptr;
     LogPanel* log_panel_ = nullptr;
+    // The job list above, the run and the log below: they share the height as the user drags.
+    QSplitter* bands_splitter_ = nullptr;
+    // The log and the selected row's details, side by side.
+    QSplitter* log_splitter_ = nullptr;
+    RowDetailsPanel* details_panel_ = nullptr;
     QTimer* pump_timer_ = nullptr;
     QTimer* closing_timer_ = nullptr;
     QObject* close_hook_ = nullptr;

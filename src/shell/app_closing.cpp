@@ -10,6 +10,7 @@
 #include "shell/command_guard.hpp"
 #include "shell/run_commands.hpp"
 #include "shell/run_panel.hpp"
+#include "shell/window_placement.hpp"
 
 namespace tavno {
 
@@ -29,6 +30,7 @@ bool App::on_window_close() {
             break;
     }
     if (ask_before_closing_ && !run_commands_->confirm_ending_run()) return false;
+    remember_window_place(*root_, splitters());
 
     // Work still queued is dropped; work under way is cut at its next step boundary.
     task_queue_->clear();

@@ -3,6 +3,7 @@
 
 #include <QItemSelectionModel>
 #include <QMainWindow>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "shell/command_guard.hpp"
@@ -11,6 +12,7 @@
 #include "shell/job_list_panel.hpp"
 #include "shell/job_table_view.hpp"
 #include "shell/log_panel.hpp"
+#include "shell/row_details_panel.hpp"
 #include "shell/run_commands.hpp"
 #include "shell/run_panel.hpp"
 #include "shell/settings_commands.hpp"
@@ -25,15 +27,39 @@ void App::build_ui() {
     layout->setSpacing(10);
     root_->setCentralWidget(outer);
 
-    // Top to bottom. Each band says how it grows: the settings and the run keep their natural
-    // height; the job list and the log share the rest as equals, the shorter growing first.
-    build_config_frame(outer);
-    build_jobs_frame(outer);
-    build_run_frame(outer);
-    build_log_frame(outer);
+    // Top to bottom. The settings and the run keep their natural height; the job list and the
+    // log share the rest through a splitter, so that on a short laptop screen the user decides
+    // which gets more and every band stays on the screen.
+    build_settings_band(outer);
+    bands_splitter_ = new QSplitter(Qt::Vertical);
+    bands_splitter_->setObjectName(QStringLiteral("bands_splitter"));
+    bands_splitter_->setChildrenCollapsible(false);
+    bands_splitter_->setHandleWidth(10);
+    layout->addWidget(bands_splitter_, 1);
+    build_jobs_frame(bands_splitter_);
+    auto* lower = new QWidget;
+    auto* lower_layout = new QVBoxLayout(lower);
+    lower_layout->setContentsMargins(0, 0, 0, 0);
+    lower_layout->setSpacing(10);
+    bands_splitter_->addWidget(lower);
+    build_run_frame(lower);
+    log_splitter_ = new QSplitter(Qt::Horizontal);
+    log_splitter_->setObjectName(QStringLiteral("log_splitter"));
+    log_splitter_->setHandleWidth(10);
+    lower_layout->addWidget(log_splitter_, 1);
+    build_log_frame(log_splitter_);
+    build_details_frame(log_splitter_);
+    // The log's lines are the longer; the details get what a form of two columns needs.
+    log_splitter_->setStretchFactor(0, 3);
+    log_splitter_->setStretchFactor(1, 2);
+    log_splitter_->setSizes({660, 440});
+    bands_splitter_->setStretchFactor(0, 1);
+    bands_splitter_->setStretchFactor(1, 1);
 }
 
-void App::build_config_frame(QWidget* outer) {
+std::vector<QSplitter*> App::splitters() const { return {bands_splitter_, log_splitter_}; }
+
+void App::build_settings_band(QWidget* outer) {
     settings_panel_ = new SettingsPanel;
     outer->layout()->addWidget(settings_panel_);
     SettingsPanel* band = settings_panel_;
@@ -69,9 +95,9 @@ void App::build_config_frame(QWidget* outer) {
                     [commands] { commands->on_save_login_session(); });
 }
 
-void App::build_jobs_frame(QWidget* outer) {
+void App::build_jobs_frame(QSplitter* bands) {
     job_list_panel_ = new JobListPanel(jobs_);
-    outer->layout()->addWidget(job_list_panel_);
+    bands->addWidget(job_list_panel_);
     JobListPanel* band = job_list_panel_;
     job_list_commands_ = std::make_unique<JobListCommands>(JobListCommands::Context{
         .jobs = jobs_,
@@ -118,11 +144,13 @@ void App::build_jobs_frame(QWidget* outer) {
                     [commands] { commands->commit_editor(); });
     connect_guarded(table, &JobTableView::edit_cancel_requested,
                     [commands] { commands->destroy_editor(); });
+    connect_guarded(table, &JobTableView::delete_pressed,
+                    [commands] { commands->delete_selected_rows(); });
 }
 
-void App::build_run_frame(QWidget* outer) {
+void App::build_run_frame(QWidget* lower) {
     run_panel_ = new RunPanel;
-    outer->layout()->addWidget(run_panel_);
+    lower->layout()->addWidget(run_panel_);
     end_notice_ =
         std::make_unique<EndNotice>(*root_, [this](const std::string& line) { enqueue_log(line); });
     run_commands_ = std::make_unique<RunCommands>(RunCommands::Context{
@@ -154,9 +182,35 @@ void App::build_run_frame(QWidget* outer) {
                     [commands] { commands->on_export_results(); });
 }
 
-void App::build_log_frame(QWidget* outer) {
+void App::build_log_frame(QSplitter* beside_details) {
     log_panel_ = new LogPanel;
-    outer->layout()->addWidget(log_panel_);
+    beside_details->addWidget(log_panel_);
+}
+
+void App::build_details_frame(QSplitter* beside_log) {
+    details_panel_ = new RowDetailsPanel;
+    beside_log->addWidget(details_panel_);
+    JobListCommands* commands = job_list_commands_.get();
+    connect_guarded(details_panel_, &RowDetailsPanel::member_edited,
+                    [commands](const std::string& key, const QString& text) {
+                        commands->set_selected_member(key, text.toStdString());
+                    });
+    connect_guarded(
+        details_panel_, &RowDetailsPanel::choose_attachment_clicked,
+        [commands](const std::string& key) { commands->choose_selected_attachment(key); });
+    connect_guarded(job_list_panel_, &JobListPanel::list_editable_changed,
+                    [this](bool editable) { details_panel_->set_editable(editable); });
+    JobTableView* table = job_list_panel_->table();
+    const auto follow = [this](const auto&...) { show_selected_row_details(); };
+    connect_guarded(table->selectionModel(), &QItemSelectionModel::selectionChanged, follow);
+    connect_guarded(table->model(), &QAbstractItemModel::modelReset, follow);
+    connect_guarded(table->model(), &QAbstractItemModel::dataChanged, follow);
+}
+
+void App::show_selected_row_details() {
+    const std::optional<int> row = job_list_panel_->table()->first_selected_row();
+    if (!row || *row >= static_cast<int>(jobs_.size())) return details_panel_->show_row(nullptr);
+    details_panel_->show_row(&jobs_[static_cast<size_t>(*row)]);
 }
 
 void App::show_changed_rows(size_t first, size_t last) {

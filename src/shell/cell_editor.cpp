@@ -18,6 +18,18 @@ void CellEditor::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+bool CellEditor::event(QEvent* event) {
+    // Tab would only move the table's current cell under the editor: it stores, as Enter does.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            emit commit_requested();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void CellEditor::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     emit focus_lost();

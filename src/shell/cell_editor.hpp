@@ -4,7 +4,8 @@
 
 namespace tavno {
 
-// The one-line editor placed over a table cell: Enter stores, Escape drops, focus loss stores.
+// The one-line editor placed over a table cell: Enter or Tab stores, Escape drops, focus loss
+// stores.
 class CellEditor : public QLineEdit {
     Q_OBJECT
   public:
@@ -16,6 +17,7 @@ class CellEditor : public QLineEdit {
     void focus_lost();
 
   protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 };

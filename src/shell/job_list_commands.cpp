@@ -13,10 +13,12 @@
 #include "importers/serial_text_import.hpp"
 #include "jobs/bulk_changes.hpp"
 #include "jobs/job_list.hpp"
+#include "jobs/job_list_append.hpp"
 #include "jobs/refusal.hpp"
 #include "jobs/value_rules.hpp"
 #include "shell/job_list_panel.hpp"
 #include "shell/job_table_view.hpp"
+#include "shell/load_question.hpp"
 #include "shell/prompts.hpp"
 
 namespace tavno {
@@ -64,13 +66,30 @@ void JobListCommands::commit_editor() {
         destroy_editor();
         return;
     }
-    const auto row = static_cast<size_t>(edit->row);
-    JobRecord copy = ctx_.jobs[row];
-    copy[edit->key] = trimmed(edit->text);
-    ctx_.jobs[row] = normalize_job(copy);
+    store_member(static_cast<size_t>(edit->row), edit->key, edit->text);
     refresh_jobs_tree();
     table->select_row(edit->row, true);
     destroy_editor();
+}
+
+void JobListCommands::store_member(size_t row, const std::string& key, const std::string& text) {
+    JobRecord copy = ctx_.jobs[row];
+    copy[key] = trimmed(text);
+    ctx_.jobs[row] = normalize_job(copy);
+}
+
+void JobListCommands::set_selected_member(const std::string& key, const std::string& text) {
+    if (!selected_job_index_ || *selected_job_index_ >= static_cast<int>(ctx_.jobs.size())) return;
+    store_member(static_cast<size_t>(*selected_job_index_), key, text);
+    refresh_jobs_tree();
+}
+
+void JobListCommands::choose_selected_attachment(const std::string& key) {
+    if (!selected_job_index_) return;
+    const auto path = ctx_.feedback.prompts().open_file(
+        QStringLiteral("첨부파일 PDF 선택"), QStringLiteral("PDF (*.pdf);;모든 파일 (*)"));
+    if (!path) return;
+    set_selected_member(key, path->toStdString());
 }
 
 void JobListCommands::destroy_editor() { ctx_.panel.table()->close_editor(); }
@@ -107,6 +126,25 @@ void JobListCommands::on_delete_job() {
         ctx_.feedback.log("행 삭제: " +
                           (has_serial ? value_text(removed["serial_no"]) : std::string()));
     });
+}
+
+void JobListCommands::delete_selected_rows() {
+    const std::vector<int> rows = ctx_.panel.table()->selected_rows();
+    if (rows.empty()) return;
+    if (!ctx_.feedback.prompts().question(
+            QStringLiteral("행 삭제"),
+            QStringLiteral("선택한 %1행을 삭제할까요?").arg(static_cast<int>(rows.size()))))
+        return;
+    // From the last, so the positions still to go stay where they were.
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const JobRecord removed = ctx_.jobs[static_cast<size_t>(*row)];
+        ctx_.jobs.erase(static_cast<size_t>(*row));
+        const bool has_serial = removed.is_object() && removed.contains("serial_no");
+        ctx_.feedback.log("행 삭제: " +
+                          (has_serial ? value_text(removed["serial_no"]) : std::string()));
+    }
+    selected_job_index_.reset();
+    refresh_jobs_tree();
 }
 
 // Changing every row at once.
@@ -169,11 +207,11 @@ void JobListCommands::load_serials_from_txt_files() {
     if (chosen.isEmpty()) return;
     std::vector<std::string> paths;
     for (const QString& path : chosen) paths.push_back(path.toStdString());
-    change_job_list([&] {
+    ctx_.feedback.unless_refused([&] {
         SerialTextImport result =
             jobs_from_serial_text_files(paths, ctx_.jobs.records(), ctx_.default_pdf_file3);
-        return JobListChange{std::move(result.jobs), JobListRows::replaced,
-                             serial_text_import_log_line(result)};
+        const std::string line = serial_text_import_log_line(result);
+        take_loaded_rows(std::move(result.jobs), line);
     });
 }
 
@@ -181,12 +219,32 @@ void JobListCommands::load_jobs_from_excel_file() {
     const auto path = ctx_.feedback.prompts().open_file(
         QStringLiteral("엑셀 파일 선택"), QStringLiteral("Excel (*.xlsx *.xlsm);;모든 파일 (*)"));
     if (!path) return;
-    change_job_list([&] {
+    ctx_.feedback.unless_refused([&] {
         ExcelImport result =
             jobs_from_excel_file(path->toStdString(), ctx_.jobs.records(), ctx_.default_pdf_file3);
-        return JobListChange{std::move(result.jobs), JobListRows::replaced,
-                             excel_import_log_line(result)};
+        const std::string line = excel_import_log_line(result);
+        take_loaded_rows(std::move(result.jobs), line);
     });
+}
+
+void JobListCommands::take_loaded_rows(std::vector<JobRecord> loaded, const std::string& log_line) {
+    switch (ask_how_to_load(ctx_.feedback.prompts(), ctx_.jobs, true)) {
+        case LoadChoice::cancel:
+            return;
+        case LoadChoice::replace:
+            change_job_list([&] {
+                return JobListChange{std::move(loaded), JobListRows::replaced, log_line};
+            });
+            return;
+        case LoadChoice::append:
+            change_job_list([&] {
+                AppendedJobs result = append_new_serials(ctx_.jobs.records(), std::move(loaded));
+                ctx_.feedback.log(log_line);
+                return JobListChange{std::move(result.jobs), JobListRows::replaced,
+                                     appended_jobs_log_line(result)};
+            });
+            return;
+    }
 }
 
 void JobListCommands::save_excel_sample_template() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QPoint>
 
@@ -49,6 +50,13 @@ class JobListCommands {
     void add_blank_row();
     void duplicate_selected_row();
     void on_delete_job();
+    // Every selected row, once the user has said yes.
+    void delete_selected_rows();
+    // A member of the selected row changed in the details pane, by the cell editor's rules: the
+    // text less its surrounding blanks, then the row normalized.
+    void set_selected_member(const std::string& key, const std::string& text);
+    // An attachment of the selected row chosen through a file dialog.
+    void choose_selected_attachment(const std::string& key);
 
     // Changing every row.
     void apply_bulk_time_distribution();
@@ -63,6 +71,10 @@ class JobListCommands {
     void save_excel_sample_template();
 
   private:
+    // A list loaded from a file: in place of the rows, behind them, or not at all, as the user
+    // answers when the list holds rows.
+    void take_loaded_rows(std::vector<JobRecord> loaded, const std::string& log_line);
+    void store_member(size_t row, const std::string& key, const std::string& text);
     // The first selected row; refuses with the text when no row is selected.
     size_t selected_row(const std::string& refusal_text) const;
 

@@ -115,6 +115,7 @@ void JobListPanel::set_list_editable(bool editable) {
     // The confirmer typed here goes to every row at once.
     confirmer_entry_->setReadOnly(!editable);
     table_->set_editing_enabled(editable);
+    emit list_editable_changed(editable);
 }
 
 std::string JobListPanel::confirmer_name() const { return bulk_text("batch_confirmer"); }

@@ -46,6 +46,8 @@ class JobListPanel : public QGroupBox {
     void visit_type_clicked(const QString& visit_type);
     // Every change of the confirmer field's text after the band is built, typing included.
     void confirmer_changed();
+    // The list was opened to edits or closed to them.
+    void list_editable_changed(bool editable);
 
   private:
     void add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key, int group,

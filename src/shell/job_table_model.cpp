@@ -1,10 +1,14 @@
 #include "shell/job_table_model.hpp"
 
+#include <QApplication>
 #include <QColor>
+#include <QStyle>
 
 #include <nlohmann/json.hpp>
 
 #include "jobs/value_rules.hpp"
+#include "shell/attachment_check.hpp"
+#include "shell/row_colours.hpp"
 
 namespace tavno {
 
@@ -62,15 +66,25 @@ QVariant JobTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(index.column() == 0 ? Qt::AlignCenter
                                                        : Qt::AlignLeft | Qt::AlignVCenter);
+    const JobRecord& job = jobs_[static_cast<size_t>(index.row())];
     if (role == Qt::BackgroundRole) {
         if (working_ && jobs_.id_at(static_cast<size_t>(index.row())) == *working_)
-            return QColor(0xff, 0xf0, 0xb3);
+            return working_row_colour();
+        if (const std::optional<QColor> colour =
+                row_colour(jobs_.result(static_cast<size_t>(index.row()))))
+            return *colour;
         return {};
+    }
+    // A row whose attachment is missing carries a mark by its number, with what is wrong.
+    if (index.column() == 0 && (role == Qt::DecorationRole || role == Qt::ToolTipRole)) {
+        const std::optional<QString> problem = first_attachment_problem(job);
+        if (!problem) return {};
+        if (role == Qt::ToolTipRole) return *problem;
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     if (index.column() == 0) return index.row() + 1;
 
-    const JobRecord& job = jobs_[static_cast<size_t>(index.row())];
     const std::string key(EDITABLE_COLUMNS[static_cast<size_t>(index.column() - 1)].key);
     if (!job.is_object() || !job.contains(key)) return QString();
     return QString::fromStdString(value_text(job[key]));

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -20,7 +21,8 @@ constexpr int kNumberColumnWidth = 60;
 
 JobTableView::JobTableView(const JobList& jobs, QWidget* parent)
     : QTableView(parent), model_(new JobTableModel(jobs, this)) {
-    setObjectName(QStringLiteral("jobs_tree"));
+    setObjectName(QStringLiteral("job_table"));
+    setAccessibleName(QStringLiteral("작업 목록"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -34,12 +36,32 @@ JobTableView::JobTableView(const JobList& jobs, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     setModel(model_);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(false);
+    fit_columns();
+}
+
+void JobTableView::fit_columns() {
+    int sum = kNumberColumnWidth;
+    for (const ColumnSpec& column : EDITABLE_COLUMNS) sum += column.width;
+    const int available = viewport()->width();
+    const double share = std::min(1.0, static_cast<double>(available) / sum);
+    const auto scaled = [share](int width) { return static_cast<int>(width * share); };
+
     QHeaderView* header = horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->resizeSection(0, kNumberColumnWidth);
-    for (size_t i = 0; i < EDITABLE_COLUMNS.size(); ++i)
-        header->resizeSection(static_cast<int>(i) + 1, EDITABLE_COLUMNS[i].width);
-    header->setStretchLastSection(false);
+    header->resizeSection(0, scaled(kNumberColumnWidth));
+    int used = header->sectionSize(0);
+    const int last = static_cast<int>(EDITABLE_COLUMNS.size());
+    for (int column = 1; column < last; ++column) {
+        header->resizeSection(column, scaled(EDITABLE_COLUMNS[column - 1].width));
+        used += header->sectionSize(column);
+    }
+    header->resizeSection(last, std::max(available - used, scaled(EDITABLE_COLUMNS.back().width)));
+}
+
+void JobTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fit_columns();
 }
 
 QSize JobTableView::sizeHint() const {
@@ -62,6 +84,13 @@ std::optional<int> JobTableView::first_selected_row() const {
     for (const QModelIndex& index : selectionModel()->selectedRows())
         if (!first || index.row() < *first) first = index.row();
     return first;
+}
+
+std::vector<int> JobTableView::selected_rows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void JobTableView::select_row(int row, bool make_current) {
@@ -131,10 +160,31 @@ void JobTableView::close_editor() {
     if (CellEditor* entry = editor_) {
         // Hiding moves the focus away; the blocked signals keep that from committing the text.
         entry->blockSignals(true);
+        // The keyboard goes back to the table, on the same cell: a hidden focus would pass to
+        // the next cell, as Tab does.
+        if (entry->hasFocus()) setFocus(Qt::OtherFocusReason);
         entry->hide();
         entry->deleteLater();
     }
     editor_ = nullptr;
+}
+
+void JobTableView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_F2:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (currentIndex().isValid()) {
+                scrollTo(currentIndex());
+                open_editor_at(visualRect(currentIndex()).center());
+            }
+            return;
+        case Qt::Key_Delete:
+            emit delete_pressed();
+            return;
+        default:
+            QTableView::keyPressEvent(event);
+    }
 }
 
 void JobTableView::mousePressEvent(QMouseEvent* event) {

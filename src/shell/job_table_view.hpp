@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QTableView>
@@ -37,6 +38,7 @@ class JobTableView : public QTableView {
     // selection and the focus row stay as they are.
     void rows_changed(int first, int last);
     std::optional<int> first_selected_row() const;
+    std::vector<int> selected_rows() const;
     // Selects that one row; make_current also makes it the focus row.
     void select_row(int row, bool make_current);
 
@@ -62,11 +64,21 @@ class JobTableView : public QTableView {
     void edit_commit_requested();
     // Escape in the editor.
     void edit_cancel_requested();
+    // Delete pressed in the table.
+    void delete_pressed();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // F2 or Enter edits the current cell; Delete asks to delete the selected rows.
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Every column in view at any width: the columns keep their widths' proportions and shrink
+    // alike when the table is narrower than their sum; the result column takes what a wider
+    // table has beyond it.
+    void fit_columns();
+
     bool editing_enabled_ = true;
     JobTableModel* model_;
     QPointer<CellEditor> editor_;

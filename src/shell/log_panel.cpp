@@ -46,6 +46,7 @@ LogPanel::LogPanel(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     log_text_->setObjectName(QStringLiteral("log_text"));
+    log_text_->setAccessibleName(QStringLiteral("로그"));
     log_text_->setReadOnly(true);
     log_text_->setFont(log_font());
     log_text_->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -17,6 +17,8 @@ QLineEdit* add_labelled_entry(QGridLayout* grid, const QString& label, const std
     grid->addWidget(new QLabel(label), row, column, Qt::AlignLeft | Qt::AlignVCenter);
     auto* entry = new QLineEdit;
     entry->setObjectName(QString::fromStdString(key));
+    // A screen reader names the field by its label.
+    entry->setAccessibleName(label);
     var.bind(entry);
     return entry;
 }

@@ -17,6 +17,9 @@ class Prompts {
     virtual void error(const QString& title, const QString& text) = 0;
     // A yes-or-no question; true for yes.
     virtual bool question(const QString& title, const QString& text) = 0;
+    // A question with answers of its own, the last of them the one that changes nothing (also
+    // Escape and the box's close button); the index of the answer given.
+    virtual int choose(const QString& title, const QString& text, const QStringList& answers) = 0;
     // filters in the file dialog's form, e.g. "PDF (*.pdf);;모든 파일 (*)"; nullopt when cancelled.
     virtual std::optional<QString> open_file(const QString& title, const QString& filters) = 0;
     virtual QStringList open_files(const QString& title, const QString& filters) = 0;

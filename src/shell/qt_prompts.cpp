@@ -1,8 +1,12 @@
 #include "shell/qt_prompts.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace tavno {
@@ -19,6 +23,20 @@ bool QtPrompts::question(const QString& title, const QString& text) {
     // No is the default, so a stray Enter never ends a run.
     return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
+}
+
+int QtPrompts::choose(const QString& title, const QString& text, const QStringList& answers) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent_);
+    std::vector<QPushButton*> buttons;
+    for (const QString& answer : answers)
+        buttons.push_back(box.addButton(answer, QMessageBox::ActionRole));
+    // The answer that changes nothing is where a stray Enter or Escape lands.
+    box.setDefaultButton(buttons.back());
+    box.setEscapeButton(buttons.back());
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    if (chosen == buttons.end()) return static_cast<int>(answers.size()) - 1;
+    return static_cast<int>(chosen - buttons.begin());
 }
 
 std::optional<QString> QtPrompts::open_file(const QString& title, const QString& filters) {

@@ -15,6 +15,7 @@ class QtPrompts : public Prompts {
     void warning(const QString& title, const QString& text) override;
     void error(const QString& title, const QString& text) override;
     bool question(const QString& title, const QString& text) override;
+    int choose(const QString& title, const QString& text, const QStringList& answers) override;
     std::optional<QString> open_file(const QString& title, const QString& filters) override;
     QStringList open_files(const QString& title, const QString& filters) override;
     std::optional<QString> save_file(const QString& title, const QString& suggested_name,

@@ -47,6 +47,7 @@ RunPanel::RunPanel(QWidget* parent)
     lines->addWidget(list_locked_);
     row->setSpacing(8);
     progress_->setObjectName(QStringLiteral("run_progress"));
+    progress_->setAccessibleName(QStringLiteral("실행 진행"));
     progress_->setFixedWidth(240);
     status_->setObjectName(QStringLiteral("run_status"));
     row->addWidget(progress_);

@@ -11,6 +11,7 @@
 #include "jobs/refusal.hpp"
 #include "jobs/value_rules.hpp"
 #include "portal/tavno_automation.hpp"
+#include "shell/load_question.hpp"
 #include "shell/prompts.hpp"
 #include "shell/settings_panel.hpp"
 #include "storage/account_file.hpp"
@@ -73,12 +74,18 @@ void SettingsCommands::on_load_config() {
     const auto path = ctx_.feedback.prompts().open_file(
         QStringLiteral("설정 불러오기"), QStringLiteral("JSON (*.json);;모든 파일 (*)"));
     if (!path) return;
-    ctx_.change_job_list([&] {
+    ctx_.feedback.unless_refused([&] {
         storage::LoadedSettings loaded =
             storage::load_settings_file(path->toStdString(), ctx_.default_pdf_file3);
-        for (const ConfigField& field : loaded.fields) ctx_.panel.set_field(field);
-        return JobListChange{std::move(loaded.jobs), JobListRows::replaced,
-                             storage::settings_loaded_line(path->toStdString())};
+        // A settings file always brings its list, an empty one included: the settings wait
+        // with it for the answer.
+        if (ask_how_to_load(ctx_.feedback.prompts(), ctx_.jobs, false) == LoadChoice::cancel)
+            return;
+        ctx_.change_job_list([&] {
+            for (const ConfigField& field : loaded.fields) ctx_.panel.set_field(field);
+            return JobListChange{std::move(loaded.jobs), JobListRows::replaced,
+                                 storage::settings_loaded_line(path->toStdString())};
+        });
     });
 }
 

@@ -27,6 +27,7 @@
 #include "scripted_prompts.hpp"
 #include "shell/app.hpp"
 #include "shell/app_seams.hpp"
+#include "shell/window_placement.hpp"
 
 namespace tavno::testing {
 
@@ -51,6 +52,8 @@ class AppFixture : public ::testing::Test {
         // The program keeps its files in the working folder: the test's own, never the build's.
         previous_dir_ = std::filesystem::current_path();
         std::filesystem::current_path(temp);
+        // Every test's window opens as the first start's does.
+        forget_window_place();
         SetUpWindowOnly();
     }
 
@@ -122,7 +125,7 @@ class AppFixture : public ::testing::Test {
         return entry;
     }
 
-    QTableView* table() const { return root->findChild<QTableView*>(QStringLiteral("jobs_tree")); }
+    QTableView* table() const { return root->findChild<QTableView*>(QStringLiteral("job_table")); }
     int row_count() const { return table()->model()->rowCount(); }
     QString cell(int row, int column) const {
         return table()->model()->index(row, column).data().toString();
@@ -162,9 +165,15 @@ class AppFixture : public ::testing::Test {
         const auto file = temp / ("jobs-" + std::to_string(++files_) + ".json");
         std::ofstream(file) << nlohmann::ordered_json{{"jobs", rows}}.dump();
         prompts->file_answers.push_back(QString::fromStdString(file.string()));
+        // A list that holds rows asks first; the answer is to replace them.
+        const bool asks = row_count() > 0;
+        if (asks) prompts->choice_answers.push_back(0);
         const size_t boxes = prompts->boxes.size();
         click_button(QStringLiteral("설정 불러오기"));
-        ASSERT_EQ(prompts->boxes.size(), boxes) << prompts->boxes.back().text.toStdString();
+        ASSERT_EQ(prompts->boxes.size(), boxes + (asks ? 1 : 0))
+            << prompts->boxes.back().text.toStdString();
+        // The tests count the boxes their own steps show.
+        if (asks) prompts->boxes.pop_back();
     }
 
     // Every member of every row, as the saved settings file holds them.

@@ -76,8 +76,11 @@ TEST_F(Commands, SerialFilesAndWorkbooksFillTheList) {
     set_jobs({{{"serial_no", "CD34567890"}, {"confirmer", "남길사람"}}});
     prompts->files_answers.push_back(
         {QString::fromStdString((kFixtures / "serials_cp949.txt").string())});
+    prompts->choice_answers.push_back(0);
     click_button("TXT 시리얼 불러오기");
-    ASSERT_TRUE(prompts->boxes.empty()) << prompts->boxes[0].text.toStdString();
+    ASSERT_EQ(prompts->boxes.size(), 1u);
+    EXPECT_EQ(prompts->boxes[0].kind, QStringLiteral("choice"));
+    prompts->boxes.clear();
     ASSERT_GT(row_count(), 0);
     QStringList serials;
     for (int row = 0; row < row_count(); ++row) serials << cell(row, kSerial);
@@ -92,8 +95,11 @@ TEST_F(Commands, SerialFilesAndWorkbooksFillTheList) {
         << "the default extension is added";
 
     prompts->file_answers.push_back(QString::fromStdString(sample.string() + ".xlsx"));
+    prompts->choice_answers.push_back(0);
     click_button("엑셀 불러오기");
-    ASSERT_TRUE(prompts->boxes.empty()) << prompts->boxes[0].text.toStdString();
+    ASSERT_EQ(prompts->boxes.size(), 1u);
+    EXPECT_EQ(prompts->boxes[0].kind, QStringLiteral("choice"));
+    prompts->boxes.clear();
     EXPECT_EQ(row_count(), 3) << "the sample loads back as its three rows";
 
     const auto before = saved_jobs();
@@ -253,4 +259,68 @@ TEST_F(Commands, StartClearsEveryResultAndQueuesTheRun) {
             QStringLiteral("오류: 저장된 로그인 세션이 없습니다. 먼저 로그인 후 '로그인 세션 "
                            "저장'을 눌러주세요."));
     }));
+}
+
+TEST_F(Commands, LoadingIntoAListThatHoldsRowsAsksWhetherToReplaceAppendOrKeepIt) {
+    const auto calls = temp / "calls.txt";
+    std::ofstream(calls) << "TV2640A001\nTV2640A002\n";
+    const std::vector<JobRecord> typed = {{{"serial_no", "TV2640A002"}, {"confirmer", "김민수"}},
+                                          {{"serial_no", "TV9990Z009"}}};
+    const std::vector<JobRecord> run = {
+        {{"serial_no", "TV2640A002"}, {"result_msg", "성공"}},
+        {{"serial_no", "TV9990Z009"}, {"result_msg", "점검: 통과"}}};
+    enum Answer { replace, append, cancel, none };
+    const struct {
+        const char* name;
+        std::vector<JobRecord> rows;
+        Answer answer;
+        int rows_with_results;
+        QStringList serials;
+    } cases[] = {
+        {"empty list", {}, none, 0, {"TV2640A001", "TV2640A002"}},
+        {"typed, replace", typed, replace, 0, {"TV2640A001", "TV2640A002"}},
+        {"typed, append", typed, append, 0, {"TV2640A002", "TV9990Z009", "TV2640A001"}},
+        {"typed, cancel", typed, cancel, 0, {"TV2640A002", "TV9990Z009"}},
+        {"run, replace", run, replace, 1, {"TV2640A001", "TV2640A002"}},
+        {"run, append", run, append, 1, {"TV2640A002", "TV9990Z009", "TV2640A001"}},
+        {"run, cancel", run, cancel, 1, {"TV2640A002", "TV9990Z009"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_jobs(c.rows);
+        prompts->boxes.clear();
+        prompts->files_answers.push_back({QString::fromStdString(calls.string())});
+        if (c.answer != none) prompts->choice_answers.push_back(c.answer);
+        click_button("TXT 시리얼 불러오기");
+
+        if (c.answer == none) {
+            EXPECT_TRUE(prompts->boxes.empty());
+        } else {
+            ASSERT_EQ(prompts->boxes.size(), 1u);
+            EXPECT_EQ(prompts->boxes[0].kind, QStringLiteral("choice"));
+            EXPECT_EQ(prompts->boxes[0].text,
+                      QStringLiteral("현재 목록 2행(결과 있는 행 %1행)을 불러온 목록으로 바꿀까요?")
+                          .arg(c.rows_with_results));
+        }
+        QStringList serials;
+        for (int row = 0; row < row_count(); ++row) serials << cell(row, kSerial);
+        EXPECT_EQ(serials, c.serials);
+        const int typed_row = static_cast<int>(serials.indexOf(QStringLiteral("TV2640A002")));
+        if (c.rows == typed) {
+            EXPECT_EQ(cell(typed_row, kConfirmer), QStringLiteral("김민수"))
+                << "the work typed for a serial stays with it";
+        }
+    }
+
+    // A settings file replaces the list or leaves it: its rows cannot stand behind others.
+    set_jobs(typed);
+    const auto settings = temp / "other.json";
+    std::ofstream(settings) << nlohmann::ordered_json{{"config", {{"login_id", "other"}}},
+                                                      {"jobs", {{{"serial_no", "TV1111"}}}}}
+                                   .dump();
+    prompts->file_answers.push_back(QString::fromStdString(settings.string()));
+    prompts->choice_answers.push_back(1);
+    click_button("설정 불러오기");
+    EXPECT_EQ(row_count(), 2) << "the second answer of two is cancel";
+    EXPECT_EQ(field("login_id")->text(), QString()) << "and the settings wait with the list";
 }

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -178,4 +179,90 @@ TEST_F(CellEditing, CopyAndDeleteWithoutSelectionWarnAndChangeNothing) {
     EXPECT_EQ(prompts->boxes[0].text, QStringLiteral("복사할 행을 선택하세요."));
     EXPECT_EQ(prompts->boxes[1].text, QStringLiteral("삭제할 행을 선택하세요."));
     EXPECT_EQ(row_count(), 5);
+}
+
+// An input method's syllable still being composed when the edit ends: as Qt's input-method events
+// deliver it, "김철" committed and "수" composing.
+TEST_F(CellEditing, TheSyllableBeingComposedIsStoredWhicheverWayTheEditEnds) {
+    const auto compose = [](QWidget* field) {
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("김철"));
+        QCoreApplication::sendEvent(field, &committed);
+        QInputMethodEvent composing(QStringLiteral("수"), {});
+        QCoreApplication::sendEvent(field, &composing);
+    };
+    const struct {
+        const char* name;
+        std::function<void(QLineEdit*)> end;
+    } endings[] = {
+        {"Enter", [](QLineEdit* editor) { QTest::keyClick(editor, Qt::Key_Return); }},
+        {"Tab", [](QLineEdit* editor) { QTest::keyClick(editor, Qt::Key_Tab); }},
+        {"a click on another field",
+         [&](QLineEdit*) { QTest::mouseClick(field("batch_end_time"), Qt::LeftButton); }},
+        {"another window",
+         [&](QLineEdit*) {
+             QWidget other;
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+    };
+    int row = 0;
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        root->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+        click_cell(row, kConfirmer);
+        QLineEdit* editor = open_editor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        compose(editor);
+        ending.end(editor);
+        ASSERT_TRUE(wait_until([&] { return open_editor() == nullptr; }));
+        EXPECT_EQ(cell(row, kConfirmer), QStringLiteral("김철수"));
+        ++row;
+    }
+
+    // A bulk field losing the focus keeps it too, and passes it on to every row.
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    field("batch_confirmer")->setFocus();
+    compose(field("batch_confirmer"));
+    field("batch_start_time")->setFocus();
+    EXPECT_EQ(field("batch_confirmer")->text(), QStringLiteral("김철수"));
+    EXPECT_EQ(cell(4, kConfirmer), QStringLiteral("김철수"));
+}
+
+TEST_F(CellEditing, TheKeyboardAloneMovesEditsCancelsAndDeletes) {
+    table()->setFocus();
+    table()->setCurrentIndex(table()->model()->index(0, kConfirmer));
+    QTest::keyClick(table(), Qt::Key_Down);
+    QTest::keyClick(table(), Qt::Key_F2);
+    ASSERT_NE(open_editor(), nullptr);
+    EXPECT_EQ(open_editor()->text(), QStringLiteral("확인B"));
+    type_text(open_editor(), QStringLiteral("박"));
+    QTest::keyClick(open_editor(), Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return open_editor() == nullptr; }));
+    EXPECT_EQ(cell(1, kConfirmer), QStringLiteral("확인B"));
+
+    EXPECT_EQ(QApplication::focusWidget(), table()) << "the keyboard is back on the table";
+    QTest::keyClick(table(), Qt::Key_Return);
+    ASSERT_NE(open_editor(), nullptr);
+    type_into_editor(QStringLiteral("박"), Qt::Key_Return);
+    EXPECT_EQ(cell(1, kConfirmer), QStringLiteral("박"));
+
+    // Delete asks first, and takes every selected row.
+    table()->selectRow(2);
+    table()->selectionModel()->select(table()->model()->index(3, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_Delete);
+    ASSERT_EQ(prompts->boxes.size(), 1u);
+    EXPECT_EQ(prompts->boxes[0].text, QStringLiteral("선택한 2행을 삭제할까요?"));
+    EXPECT_EQ(row_count(), 5) << "no is the unscripted answer";
+    prompts->question_answers.push_back(true);
+    QTest::keyClick(table(), Qt::Key_Delete);
+    QStringList serials;
+    for (int row = 0; row < row_count(); ++row) serials << cell(row, kSerial);
+    EXPECT_EQ(serials, (QStringList{"AAA11111", "BBB22222", "EEE55555"}));
 }

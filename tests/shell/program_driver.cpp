@@ -318,7 +318,7 @@ class Driver : public QObject {
     }
 
     static QTableView* table(QMainWindow* window) {
-        return window->findChild<QTableView*>(QStringLiteral("jobs_tree"));
+        return window->findChild<QTableView*>(QStringLiteral("job_table"));
     }
 
     QString mode_;

@@ -9,6 +9,7 @@
 
 #include "app_fixture.hpp"
 #include "shell/job_table_view.hpp"
+#include "shell/row_colours.hpp"
 #include "storage/run_journal.hpp"
 
 using namespace tavno;
@@ -175,7 +176,7 @@ TEST(WorkingRow, IsMarkedAndBroughtIntoViewButNeverUnderTheUsersEditorOrSelectio
             view.visualRect(view.model()->index(row, kSerial)).center());
     };
     const auto marked = [&](int row) {
-        return view.model()->index(row, kSerial).data(Qt::BackgroundRole).isValid();
+        return view.model()->index(row, kSerial).data(Qt::BackgroundRole) == working_row_colour();
     };
 
     view.show_working_row(jobs.id_at(40));

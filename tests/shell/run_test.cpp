@@ -32,6 +32,7 @@
 #include "portal/tavno_automation.hpp"
 #include "portal_site.hpp"
 #include "program_process.hpp"
+#include "shell/row_colours.hpp"
 #include "shell/termination_signals.hpp"
 #include "storage/run_journal.hpp"
 #include "test_support.hpp"
@@ -494,7 +495,8 @@ TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
     // The row being worked on is marked, in the words of the band, and the user's selection
     // stays where it was.
     const auto marked = [&](int row) {
-        return table()->model()->index(row, kSerial).data(Qt::BackgroundRole).isValid();
+        return table()->model()->index(row, kSerial).data(Qt::BackgroundRole) ==
+               working_row_colour();
     };
     ASSERT_TRUE(wait_until([&] { return marked(1); }, 30000));
     EXPECT_FALSE(marked(0));

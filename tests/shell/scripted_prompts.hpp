@@ -11,7 +11,7 @@
 namespace tavno::testing {
 
 struct ShownBox {
-    QString kind;  // "warning", "error" or "question"
+    QString kind;  // "warning", "error", "question" or "choice"
     QString title;
     QString text;
 };
@@ -23,6 +23,8 @@ class ScriptedPrompts : public Prompts {
     std::deque<QStringList> files_answers;
     // Unscripted questions are answered no.
     std::deque<bool> question_answers;
+    // Unscripted choices take the last answer, the one that changes nothing.
+    std::deque<int> choice_answers;
     // The folders a command asked the desktop to show.
     std::vector<QString> opened_folders;
 
@@ -37,6 +39,13 @@ class ScriptedPrompts : public Prompts {
         if (question_answers.empty()) return false;
         const bool answer = question_answers.front();
         question_answers.pop_front();
+        return answer;
+    }
+    int choose(const QString& title, const QString& text, const QStringList& answers) override {
+        boxes.push_back({QStringLiteral("choice"), title, text});
+        if (choice_answers.empty()) return static_cast<int>(answers.size()) - 1;
+        const int answer = choice_answers.front();
+        choice_answers.pop_front();
         return answer;
     }
     std::optional<QString> open_file(const QString&, const QString&) override {

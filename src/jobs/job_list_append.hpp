@@ -1,0 +1,26 @@
+#pragma once
+// A loaded list put behind the rows the user already has, instead of in their place.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "jobs/job_record.hpp"
+
+namespace tavno {
+
+struct AppendedJobs {
+    std::vector<JobRecord> jobs;
+    std::size_t added = 0;
+    // Loaded rows left out because the list has their serial already.
+    std::size_t skipped = 0;
+};
+
+// The current rows as they are, then every loaded row whose trimmed serial none of them has; a
+// loaded row without a serial is always added. Refuses a list beyond kMaxJobs.
+AppendedJobs append_new_serials(const std::vector<JobRecord>& current,
+                                std::vector<JobRecord> loaded);
+
+std::string appended_jobs_log_line(const AppendedJobs& result);
+
+}  // namespace tavno
