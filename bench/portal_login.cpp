@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "browser/cdp.hpp"
-#include "jobs/value_rules.hpp"
 
 namespace tavno::bench {
 
@@ -28,10 +27,8 @@ void log_in_and_save_session(TavnoAutomation& automation, const ConfigRecord& se
 
 std::vector<RunRow> run_rows(const std::vector<JobRecord>& jobs) {
     std::vector<RunRow> rows;
-    for (const JobRecord& row : jobs) {
-        const JobRecord job = normalize_job(row);
-        rows.push_back({rows.size() + 1, trimmed(value_text(job["serial_no"])), job});
-    }
+    for (const JobRecord& row : jobs)
+        rows.push_back(run_row_of(rows.size() + 1, normalize_job(row)));
     return rows;
 }
 

@@ -81,6 +81,8 @@ class OneFile : public tavno::Prompts {
     void error(const QString&, const QString&) override {}
     // Closing the window while a run goes on ends the run.
     bool question(const QString&, const QString&) override { return true; }
+    // A list loaded over another replaces it.
+    int choose(const QString&, const QString&, const QStringList&) override { return 0; }
     std::optional<QString> open_file(const QString&, const QString&) override { return path_; }
     QStringList open_files(const QString&, const QString&) override { return {path_}; }
     std::optional<QString> save_file(const QString&, const QString&, const QString&,

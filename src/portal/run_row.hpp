@@ -18,4 +18,7 @@ struct RunRow {
     JobRecord job;
 };
 
+// The row as a run takes it: `job` as it stands, normalized by the caller.
+RunRow run_row_of(JobList::RowId id, const JobRecord& job);
+
 }  // namespace tavno

@@ -5,9 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/row_check.hpp"
-#include "jobs/value_rules.hpp"
 #include "portal/pre_check.hpp"
-#include "portal/record_members.hpp"
 #include "portal/run_row.hpp"
 #include "portal/tavno_automation.hpp"
 
@@ -46,7 +44,7 @@ void Run::take_rows(const JobList& table, const std::vector<std::size_t>& positi
         const JobList::RowId id = table.id_at(position);
         index_.emplace(id, rows_.size());
         rows_.push_back({position, "[" + std::to_string(rows_.size() + 1) + "] "});
-        taken_.push_back({id, trimmed(value_text(member_or_null(job, "serial_no"))), job});
+        taken_.push_back(run_row_of(id, job));
     }
 }
 

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "browser/cdp.hpp"
-#include "jobs/value_rules.hpp"
 #include "test_support.hpp"
 
 namespace tavno::testing {
@@ -128,10 +127,8 @@ std::vector<ReportedResult> PortalFixture::results() const { return kept.results
 
 std::vector<RunRow> run_rows(const std::vector<JobRecord>& jobs) {
     std::vector<RunRow> rows;
-    for (const JobRecord& row : jobs) {
-        const JobRecord job = normalize_job(row);
-        rows.push_back({rows.size() + 1, trimmed(value_text(job["serial_no"])), job});
-    }
+    for (const JobRecord& row : jobs)
+        rows.push_back(run_row_of(rows.size() + 1, normalize_job(row)));
     return rows;
 }
 

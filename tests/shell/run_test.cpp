@@ -107,7 +107,14 @@ class WindowRun : public AppFixture {
         const auto file = temp / "run-settings.json";
         std::ofstream(file) << nlohmann::ordered_json{{"config", config()}, {"jobs", rows}}.dump();
         prompts->file_answers.push_back(QString::fromStdString(file.string()));
+        // A list loaded over another asks first; here it replaces it, and the question is the
+        // load's own, not one the run raised.
+        const bool replaces = row_count() > 0;
+        if (replaces) prompts->choice_answers.push_back(0);
         click_button(QStringLiteral("설정 불러오기"));
+        if (replaces && !prompts->boxes.empty() &&
+            prompts->boxes.back().kind == QStringLiteral("choice"))
+            prompts->boxes.pop_back();
         ASSERT_EQ(row_count(), static_cast<int>(rows.size()));
     }
     // The same, then Start.
