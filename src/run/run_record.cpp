@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <system_error>
 
 #include "storage/run_journal.hpp"
 
@@ -32,10 +33,20 @@ RunRecord::RunRecord(const std::filesystem::path& root, const ConfigRecord& sett
                      const std::vector<JobRecord>& table, const std::vector<std::size_t>& run_rows,
                      Log log)
     : log_(std::move(log)),
-      folder_(storage::create_run_folder(root, std::chrono::system_clock::now())),
-      journal_(std::make_unique<storage::RunJournal>(folder_)),
-      log_file_(std::make_unique<storage::RunLogFile>(folder_)) {
-    journal_->run_started(settings, table, run_rows);
+      folder_(storage::create_run_folder(root, std::chrono::system_clock::now())) {
+    try {
+        journal_ = std::make_unique<storage::RunJournal>(folder_);
+        log_file_ = std::make_unique<storage::RunLogFile>(folder_);
+        journal_->run_started(settings, table, run_rows);
+    } catch (...) {
+        // A run that never started leaves no folder: it would hide an older run that a crash
+        // left without an end, which the next start offers back.
+        journal_.reset();
+        log_file_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        throw;
+    }
 }
 
 RunRecord::~RunRecord() {

@@ -35,7 +35,7 @@ class RunRecord {
 
     // Creates the folder under `root` and its journal, and records the start: the settings, the
     // whole table and the positions of the rows the run takes, in the run's order. Throws
-    // std::runtime_error when any of it cannot be written.
+    // std::runtime_error when any of it cannot be written, and then leaves no folder behind.
     RunRecord(const std::filesystem::path& root, const ConfigRecord& settings,
               const std::vector<JobRecord>& table, const std::vector<std::size_t>& run_rows,
               Log log);

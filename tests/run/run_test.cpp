@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -103,6 +104,27 @@ class FullDisk {
 };
 
 }  // namespace
+
+// A start whose record cannot be written leaves no folder, so an older run that a crash left
+// without an end is still the newest and still offered back.
+TEST(RunRecordOnDisk, AStartThatCannotBeRecordedLeavesNoFolder) {
+    const auto temp =
+        std::filesystem::temp_directory_path() / ("tavno-run-start-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(temp);
+    std::filesystem::create_directories(temp);
+    const auto empty = temp / "empty";
+    std::ofstream{empty};
+    JobList table;
+    table.push_back({{"serial_no", "TV1000A001"}});
+    {
+        FullDisk full(empty);
+        EXPECT_THROW(tavno::Run(storage::runs_root(temp), {}, table, {0},
+                                std::make_shared<JobResultQueue>(), [](const std::string&) {}),
+                     std::runtime_error);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(storage::runs_root(temp)));
+    std::filesystem::remove_all(temp);
+}
 
 TEST(RunRecordOnDisk, NoRowRunsUnrecorded) {
     const auto temp =
