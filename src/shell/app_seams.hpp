@@ -6,9 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "jobs/value_rules.hpp"
+#include "portal/run_row.hpp"
 #include "run/job_result_queue.hpp"
 #include "shell/app.hpp"
 #include "shell/job_list_commands.hpp"
@@ -26,9 +24,8 @@ class AppSeams {
         std::string serial;
     };
     RunTarget run_target(std::size_t position) const {
-        const JobRecord& row = app_.jobs_[position];
-        return {app_.jobs_.id_at(position),
-                row.contains("serial_no") ? trimmed(value_text(row["serial_no"])) : std::string()};
+        const JobList::RowId id = app_.jobs_.id_at(position);
+        return {id, run_row_of(id, app_.jobs_[position]).serial};
     }
     // Any thread: the row gets `result` at the next pump, as from a run that took it.
     void put_result(const RunTarget& row, const RowResult& result) {
