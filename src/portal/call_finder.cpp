@@ -238,7 +238,7 @@ void open_job_by_serial(const StepContext& ctx, const std::string& serial) {
         ensure_portal_answered(ctx);
         return;
     }
-    throw std::runtime_error("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
+    throw CallNotListed("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
 }
 
 bool load_whole_list(const StepContext& ctx) {

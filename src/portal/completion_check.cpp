@@ -12,19 +12,15 @@
 
 namespace tavno {
 
-namespace {
-
-constexpr const char* kUncheckedStep = "완료 확인 못 함";
-
-}  // namespace
-
 void leave_completed_rows_unchecked(const StepContext& ctx,
                                     const std::vector<CompletedRow>& completed,
                                     RunObserver& observer, const std::string& why) {
     if (completed.empty()) return;
-    ctx.log(std::string(kUncheckedStep) + ": " + why);
+    ctx.log(std::string(kCompletionUnchecked) + ": " + why);
     for (const CompletedRow& row : completed)
-        if (!row.flagged) observer.row_finished(row.id, RowResult::succeeded({kUncheckedStep}));
+        if (!row.flagged)
+            observer.row_finished(row.id,
+                                  RowResult::succeeded({std::string(kCompletionUnchecked)}));
 }
 
 void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,

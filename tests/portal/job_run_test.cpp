@@ -394,3 +394,24 @@ TEST_F(JobRun, APressIsSentOnceByTheFirstRungThatCanTakeItAndNeverThroughACover)
                   (every_rung ? 8 : 1) + (c.pressed_by == "JS fallback" ? 1 : 0));
     }
 }
+
+// A row taken again whose completion may have gone through keeps its mark when the list no longer
+// offers its call; any other row whose call is gone fails as before.
+TEST_F(JobRun, ARowTakenAgainKeepsItsMarkWhenItsCallIsGone) {
+    site.add_call({.serial = "TV9000K009"});
+    std::vector<RunRow> rows =
+        run_rows({{{"serial_no", "TV1000G001"}}, {{"serial_no", "TV2000G002"}}});
+    rows[0].earlier = RowResult::to_check(CheckCause::run_interrupted);
+    rows[1].earlier = RowResult::failed("시리얼 TV2000G002 항목(Start Work) 찾기 실패");
+    log_in();
+
+    automation->process_jobs(config(), rows, control, kept);
+
+    const auto by_row = latest_results();
+    ASSERT_EQ(by_row.size(), 2u);
+    EXPECT_EQ(by_row.at(0).result.kind, ResultKind::to_check);
+    EXPECT_EQ(by_row.at(0).result.cause, CheckCause::run_interrupted);
+    EXPECT_EQ(by_row.at(0).message,
+              "확인 필요: 지난 실행이 이 행에서 중단됨 · 목록에 없음 (이미 완료되었을 수 있음)");
+    EXPECT_EQ(by_row.at(1).message, "실패: 시리얼 TV2000G002 항목(Start Work) 찾기 실패");
+}
