@@ -241,10 +241,11 @@ void open_job_by_serial(const StepContext& ctx, const std::string& serial) {
     throw CallNotListed("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
 }
 
-bool load_whole_list(const StepContext& ctx) {
+bool load_whole_list(const StepContext& ctx, const std::function<void()>& before_each_page) {
     int stagnant = 0;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         ctx.step_boundary();
+        before_each_page();
         if (!grow_list(ctx, attempt, stagnant)) return true;
     }
     return false;

@@ -24,7 +24,8 @@ void leave_completed_rows_unchecked(const StepContext& ctx,
 }
 
 void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
-                          const std::vector<CompletedRow>& completed, RunObserver& observer) {
+                          const std::vector<CompletedRow>& completed, RunObserver& observer,
+                          const std::function<bool()>& stop_requested) {
     if (completed.empty()) return;
     const auto started = std::chrono::steady_clock::now();
     const std::string count = std::to_string(completed.size());
@@ -35,7 +36,9 @@ void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
     };
     std::set<std::string> open;
     try {
-        open = open_serials_on_list(ctx, config);
+        open = open_serials_on_list(ctx, config, stop_requested);
+    } catch (const ListReadingStopped& e) {
+        return leave_unchecked(e.what());
     } catch (const std::exception& e) {
         switch (run_end_of(ctx, e).value_or(RunEnd::finished)) {
             case RunEnd::session_expired:

@@ -89,8 +89,11 @@ RunEnd JobRun::settle_completed_rows(const StepContext& ctx, RunEnd end) {
         leave_completed_rows_unchecked(ctx, completed_, observer_, end_reason(end));
         return end;
     }
+    // The stop that ended the rows leaves the check to run; one pressed while it reads ends it.
+    const bool stopped_before = control_.stop_requested();
     try {
-        check_completed_rows(ctx, *config_, completed_, observer_);
+        check_completed_rows(ctx, *config_, completed_, observer_,
+                             [&] { return !stopped_before && control_.stop_requested(); });
     } catch (const SessionExpired&) {
         return RunEnd::session_expired;
     } catch (const RunAborted&) {

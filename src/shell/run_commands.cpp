@@ -359,9 +359,9 @@ void RunCommands::on_pre_check() {
             ctx_.feedback.log("사전 점검: 실행 결과가 있는 " + std::to_string(kept) +
                               "행은 그대로 두고 건너뜀");
         ctx_.job_list.destroy_editor();
-        // An earlier pre-check's results go: a row this one does not reach shows none.
+        // An earlier pre-check's result stays until this one reaches the row: a pre-check stopped
+        // while it reads the list leaves every row as it was.
         JobList table = table_for_run();
-        for (const size_t row : rows) table.set_result(row, {});
         std::shared_ptr<Run> run =
             Run::pre_check(std::move(config), table, rows, ctx_.results, ctx_.run_log);
         hand_to_worker(std::move(run), std::move(table));
