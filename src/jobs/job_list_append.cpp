@@ -5,18 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/refusal.hpp"
-#include "jobs/value_rules.hpp"
 
 namespace tavno {
-
-namespace {
-
-std::string serial_of(const JobRecord& job) {
-    if (!job.is_object() || !job.contains("serial_no")) return {};
-    return trimmed(value_text(job["serial_no"]));
-}
-
-}  // namespace
 
 AppendedJobs append_new_serials(const std::vector<JobRecord>& current,
                                 std::vector<JobRecord> loaded) {

@@ -147,4 +147,9 @@ bool uses_auto_calc(const JobRecord& job) {
     return !job.contains("use_auto_calc") || value_flag(job["use_auto_calc"]);
 }
 
+std::string serial_of(const JobRecord& job) {
+    if (!job.is_object() || !job.contains("serial_no")) return {};
+    return trimmed(value_text(job["serial_no"]));
+}
+
 }  // namespace tavno

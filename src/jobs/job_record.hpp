@@ -74,6 +74,9 @@ std::string resolve_visit_type(const nlohmann::ordered_json& value,
 // Writes the resolved visit type and fills the five preset members; with force, overwrites them.
 JobRecord& apply_visit_type_preset(JobRecord& job, bool force = false);
 
+// The row's serial, trimmed of white space; empty when it has none.
+std::string serial_of(const JobRecord& job);
+
 // Whether the form works out the minutes itself (its "자동계산"); true unless the row turned it
 // off.
 bool uses_auto_calc(const JobRecord& job);

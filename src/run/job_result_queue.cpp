@@ -4,17 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "jobs/value_rules.hpp"
-
 namespace tavno {
-
-namespace {
-
-std::string serial_of(const JobRecord& row) {
-    return row.contains("serial_no") ? trimmed(value_text(row["serial_no"])) : std::string();
-}
-
-}  // namespace
 
 void JobResultQueue::put(JobList::RowId row, const std::string& serial, const RowResult& result) {
     results_.put(Result{row, serial, result});
