@@ -34,6 +34,9 @@ RowDetailsPanel::RowDetailsPanel(QWidget* parent)
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from the log straight to the first field; the pane scrolls to the field that has
+    // the keyboard.
+    scroll->setFocusPolicy(Qt::NoFocus);
     column->addWidget(scroll);
     auto* fields = new QWidget;
     scroll->setWidget(fields);

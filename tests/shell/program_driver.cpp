@@ -32,8 +32,10 @@
 //                           a script on a real X display clicks and types there as a user does,
 //                           whatever the layout:
 //                           "button:<text>" for every shown button (a box's and a dialog's too),
-//                           every shown widget by its object name, and "cell:<row>:<column>" for
-//                           the job table's cells in view.
+//                           every shown widget by its object name, "cell:<row>:<column>" for
+//                           the job table's cells in view, and under "focus" the name of what has
+//                           the keyboard (its object name, "button:<text>", or its accessible
+//                           name) with the table's current cell.
 
 #include <cstdio>
 #include <utility>
@@ -361,6 +363,8 @@ class Driver : public QObject {
                     }
             }
         }
+        if (QWidget* keyboard = QApplication::focusWidget())
+            places.insert(QStringLiteral("focus"), focus_name(keyboard));
         const QByteArray text = QJsonDocument(places).toJson(QJsonDocument::Compact);
         if (text == written_map_) return;
         QSaveFile file(file_);
@@ -368,6 +372,19 @@ class Driver : public QObject {
             file.write(text);
             if (file.commit()) written_map_ = text;
         }
+    }
+
+    static QString focus_name(QWidget* keyboard) {
+        if (auto* jobs = qobject_cast<QTableView*>(keyboard))
+            return QStringLiteral("%1 %2:%3")
+                .arg(jobs->objectName())
+                .arg(jobs->currentIndex().row())
+                .arg(jobs->currentIndex().column());
+        if (!keyboard->objectName().isEmpty()) return keyboard->objectName();
+        if (auto* button = qobject_cast<QAbstractButton*>(keyboard))
+            return QStringLiteral("button:") + button->text();
+        if (!keyboard->accessibleName().isEmpty()) return keyboard->accessibleName();
+        return QString::fromLatin1(keyboard->metaObject()->className());
     }
 
     static QTableView* table(QMainWindow* window) {
