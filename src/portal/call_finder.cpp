@@ -96,7 +96,7 @@ bool click_start_work_around(cdp::Page& page, const cdp::Locator& card) {
             rungs.push_back({std::string(*scope ? scope : "card") + " " + role,
                              within.get_by_role(role, std::string("Start Work")).first()});
     }
-    return bool(click_first_ready(page, rungs, kStartWorkClickMs).outcome);
+    return bool(click_first_ready(page, rungs, {.deadline_ms = kStartWorkClickMs}).outcome);
 }
 
 bool click_more_view_button_if_present(const StepContext& ctx) {
@@ -210,7 +210,7 @@ bool click_menu_item(const StepContext& ctx, const std::string& name, int timeou
     std::vector<ClickRung> rungs;
     for (const char* role : {"link", "button"})
         rungs.push_back({role, ctx.page.get_by_role(role, name).first()});
-    if (!click_first_ready(ctx.page, rungs, timeout_ms).outcome) return false;
+    if (!click_first_ready(ctx.page, rungs, {.deadline_ms = timeout_ms}).outcome) return false;
     ctx.log("메뉴 클릭: " + name);
     return true;
 }
@@ -238,13 +238,14 @@ void open_job_by_serial(const StepContext& ctx, const std::string& serial) {
         ensure_portal_answered(ctx);
         return;
     }
-    throw std::runtime_error("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
+    throw CallNotListed("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
 }
 
-bool load_whole_list(const StepContext& ctx) {
+bool load_whole_list(const StepContext& ctx, const std::function<void()>& before_each_page) {
     int stagnant = 0;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         ctx.step_boundary();
+        before_each_page();
         if (!grow_list(ctx, attempt, stagnant)) return true;
     }
     return false;
