@@ -6,16 +6,28 @@ window to close the way a window manager's close button does (WM_DELETE_WINDOW).
     x11-window.py wait TITLE [SECONDS]     prints the window id once a window shows TITLE
     x11-window.py move TITLE X Y           moves that window and raises it
     x11-window.py raise TITLE
+    x11-window.py focus TITLE              gives that window the keyboard
     x11-window.py shot FILE.png [X Y W H]  the screen (or a part of it) as a PNG
     x11-window.py close TITLE              sends WM_DELETE_WINDOW
     x11-window.py click X Y                a left click at that point of the screen
     x11-window.py type TEXT                types the text, Korean included
     x11-window.py key COMBO                presses keys such as ctrl+a or Return
+    x11-window.py click-on MAP NAME [SECONDS]
+                                           a left click in the middle of the thing NAME once
+                                           it shows and takes clicks
+    x11-window.py wait-on MAP NAME STATE [SECONDS]
+                                           waits until NAME is shown, gone, enabled or disabled
+
+MAP is the file where the program, started with the test's hands in "map" mode
+(tests/shell/program_driver.cpp), keeps where each of its buttons, named widgets and table cells
+is on the screen: a script clicks a button by its text, never by a point that moves with the
+layout.
 
 Only libX11 and libXtst through ctypes, so that nothing beyond python3 is needed."""
 
 import ctypes
 import ctypes.util
+import json
 import struct
 import sys
 import time
@@ -40,6 +52,7 @@ x.XGetWindowProperty.argtypes = [
 x.XFree.argtypes = [ctypes.c_void_p]
 x.XMoveWindow.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int]
 x.XRaiseWindow.argtypes = [ctypes.c_void_p, Window]
+x.XSetInputFocus.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_ulong]
 x.XFlush.argtypes = [ctypes.c_void_p]
 x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
@@ -232,6 +245,26 @@ def type_text(text):
         time.sleep(0.1)
 
 
+def place_in(map_file, name):
+    try:
+        with open(map_file, encoding="utf-8") as places:
+            return json.load(places).get(name)
+    except (OSError, ValueError):
+        return None  # not written yet, or replaced while it was read
+
+
+def wait_on(map_file, name, state, seconds=30.0):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        place = place_in(map_file, name)
+        if {"shown": place is not None, "gone": place is None,
+                "enabled": place is not None and place[4],
+                "disabled": place is not None and not place[4]}[state]:
+            return place
+        time.sleep(0.1)
+    sys.exit(f"x11-window: {name!r} not {state} within {seconds} s")
+
+
 def main(args):
     if not args:
         sys.exit(__doc__)
@@ -248,6 +281,13 @@ def main(args):
     elif command == "raise":
         x.XRaiseWindow(display, wait(rest[0], 10))
         x.XSync(display, 0)
+    elif command == "focus":
+        wait(rest[0], 10)
+        # A browser's hidden leader window, titled too, cannot take the keyboard: the X server
+        # refuses that one, and the shown window keeps it.
+        for window in find_all(rest[0]):
+            x.XSetInputFocus(display, window, 2, 0)  # RevertToParent, CurrentTime
+            x.XSync(display, 0)
     elif command == "shot":
         shot(rest[0], *(int(v) for v in rest[1:5]))
     elif command == "close":
@@ -258,6 +298,12 @@ def main(args):
         type_text(rest[0])
     elif command == "key":
         key(rest[0])
+    elif command == "click-on":
+        left, top, width, height, _ = wait_on(rest[0], rest[1], "enabled",
+                                              float(rest[2]) if len(rest) > 2 else 30.0)
+        click(left + width // 2, top + height // 2)
+    elif command == "wait-on":
+        wait_on(rest[0], rest[1], rest[2], float(rest[3]) if len(rest) > 3 else 30.0)
     else:
         sys.exit(__doc__)
 

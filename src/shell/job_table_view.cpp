@@ -25,6 +25,9 @@ JobTableView::JobTableView(const JobList& jobs, QWidget* parent)
     setAccessibleName(QStringLiteral("작업 목록"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Tab goes on to the run band below, as everywhere in the window; the arrows move from cell
+    // to cell.
+    setTabKeyNavigation(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
     setWordWrap(false);
@@ -73,7 +76,13 @@ QSize JobTableView::sizeHint() const {
 
 void JobTableView::rebuild() {
     const std::optional<int> remembered = first_selected_row();
+    // The keyboard's cell stays where it was, so that the arrows, F2 and Enter go on from there.
+    const int current_row = currentIndex().row();
+    const int current_column = currentIndex().column();
     model_->rebuild();
+    if (current_row >= 0 && current_row < model_->rowCount())
+        selectionModel()->setCurrentIndex(model_->index(current_row, current_column),
+                                          QItemSelectionModel::NoUpdate);
     if (remembered && *remembered < model_->rowCount()) select_row(*remembered, false);
 }
 
@@ -94,7 +103,9 @@ std::vector<int> JobTableView::selected_rows() const {
 }
 
 void JobTableView::select_row(int row, bool make_current) {
-    const QModelIndex index = model_->index(row, 0);
+    // The keyboard keeps its column as it moves to the row.
+    const QModelIndex index =
+        model_->index(row, make_current ? std::max(currentIndex().column(), 0) : 0);
     const auto flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     if (make_current)
         selectionModel()->setCurrentIndex(index, flags);

@@ -34,6 +34,9 @@ RowDetailsPanel::RowDetailsPanel(QWidget* parent)
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from the log straight to the first field; the pane scrolls to the field that has
+    // the keyboard.
+    scroll->setFocusPolicy(Qt::NoFocus);
     column->addWidget(scroll);
     auto* fields = new QWidget;
     scroll->setWidget(fields);
@@ -43,25 +46,26 @@ RowDetailsPanel::RowDetailsPanel(QWidget* parent)
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
 
-    add_member(QStringLiteral("방문유형"), "visit_type", 0, 0);
-    add_member(QStringLiteral("작업내용"), "handle", 0, 2);
-    add_member(QStringLiteral("활동분류"), "act_cat", 1, 0);
-    add_member(QStringLiteral("방문분류"), "vis_cat", 1, 2);
-    add_member(QStringLiteral("방문목적"), "vis_obj", 2, 0);
-    add_member(QStringLiteral("P코드"), "p_code", 2, 2);
-    add_member(QStringLiteral("C코드"), "c_code", 3, 0);
-    add_member(QStringLiteral("R코드"), "r_code", 3, 2);
-    add_member(QStringLiteral("D코드"), "d_code", 4, 0);
-    add_member(QStringLiteral("T코드"), "t_code", 4, 2);
-    for (int number = 1; number <= 3; ++number) add_attachment(number, 4 + number);
-
+    // What the technician looks for first comes first, in view on a short screen: what became of
+    // the row, then the files it sends; the members a visit type sets seldom need a look.
     auto* result_label = new QLabel(QStringLiteral("결과"));
-    grid->addWidget(result_label, 8, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(result_label, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     result_->setObjectName(QStringLiteral("row_details_result"));
     result_->setWordWrap(true);
     result_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     result_->setAccessibleName(QStringLiteral("결과"));
-    grid->addWidget(result_, 8, 1, 1, 3);
+    grid->addWidget(result_, 0, 1, 1, 3);
+    for (int number = 1; number <= 3; ++number) add_attachment(number, number);
+    add_member(QStringLiteral("방문유형"), "visit_type", 4, 0);
+    add_member(QStringLiteral("작업내용"), "handle", 4, 2);
+    add_member(QStringLiteral("활동분류"), "act_cat", 5, 0);
+    add_member(QStringLiteral("방문분류"), "vis_cat", 5, 2);
+    add_member(QStringLiteral("방문목적"), "vis_obj", 6, 0);
+    add_member(QStringLiteral("P코드"), "p_code", 6, 2);
+    add_member(QStringLiteral("C코드"), "c_code", 7, 0);
+    add_member(QStringLiteral("R코드"), "r_code", 7, 2);
+    add_member(QStringLiteral("D코드"), "d_code", 8, 0);
+    add_member(QStringLiteral("T코드"), "t_code", 8, 2);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(9, 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +19,20 @@ const QString kStop = QStringLiteral("중지");
 const QString kStopping = QStringLiteral("중지 중…");
 
 QString count_text(int done, int rows) { return QStringLiteral("%1/%2건").arg(done).arg(rows); }
+
+// The words on the buttons carry no marked letter, so each command's key is told where the mouse
+// and a screen reader look: the tooltip and the accessible description. A button's own shortcut
+// presses it as a click would, and not at all while it is disabled, so a key never starts what
+// the band refuses. Alt and a letter of the command's English name, as Korean programs mark
+// their menus, leave the table's F2, Enter, Escape and Delete alone.
+void give_key(QPushButton* button, QKeyCombination key, const QString& tip) {
+    const QKeySequence sequence(key);
+    button->setShortcut(sequence);
+    const QString told =
+        tip + QStringLiteral(" (") + sequence.toString(QKeySequence::NativeText) + QLatin1Char(')');
+    button->setToolTip(told);
+    button->setAccessibleDescription(told);
+}
 
 }  // namespace
 
@@ -58,22 +73,24 @@ RunPanel::RunPanel(QWidget* parent)
     row->addWidget(continue_);
     row->addWidget(open_records_);
     row->addWidget(export_results_);
-    rerun_failed_->setToolTip(
-        QStringLiteral("결과가 '실패' 또는 '확인 필요'로 시작하는 행만 다시 실행합니다"));
-    open_records_->setToolTip(
-        QStringLiteral("가장 최근 실행의 기록 폴더(run.jsonl, log.txt, 실패 화면)를 엽니다"));
-    pre_check_->setToolTip(QStringLiteral(
-        "포털에서 아무것도 바꾸지 않고, 실행 결과가 없는 행이 목록에 있는지와 시간·미터·첨부파일을 "
-        "미리 확인합니다"));
+    give_key(pre_check_, Qt::ALT | Qt::Key_P,
+             QStringLiteral("포털에서 아무것도 바꾸지 않고, 실행 결과가 없는 행이 목록에 있는지와 "
+                            "시간·미터·첨부파일을 미리 확인합니다"));
+    give_key(stop_, Qt::ALT | Qt::Key_S, QStringLiteral("진행 중인 행을 마친 뒤 실행을 멈춥니다"));
+    give_key(rerun_failed_, Qt::ALT | Qt::Key_R,
+             QStringLiteral("결과가 '실패' 또는 '확인 필요'로 시작하는 행만 다시 실행합니다"));
+    give_key(continue_, Qt::ALT | Qt::Key_C,
+             QStringLiteral("결과가 없는 행과 지난 실행이 중단된 행을 실행합니다 (중지나 오류 "
+                            "뒤에 이어서)"));
+    give_key(open_records_, Qt::ALT | Qt::Key_O,
+             QStringLiteral("가장 최근 실행의 기록 폴더(run.jsonl, log.txt, 실패 화면)를 엽니다"));
+    give_key(export_results_, Qt::ALT | Qt::Key_E,
+             QStringLiteral("작업 목록과 각 행의 결과를 엑셀(.xlsx) 또는 CSV 파일로 저장합니다"));
     connect(pre_check_, &QPushButton::clicked, this, &RunPanel::pre_check_clicked);
     connect(stop_, &QPushButton::clicked, this, &RunPanel::stop_clicked);
     connect(rerun_failed_, &QPushButton::clicked, this, &RunPanel::rerun_failed_clicked);
-    continue_->setToolTip(QStringLiteral(
-        "결과가 없는 행과 지난 실행이 중단된 행을 실행합니다 (중지나 오류 뒤에 이어서)"));
     connect(continue_, &QPushButton::clicked, this, &RunPanel::continue_clicked);
     connect(open_records_, &QPushButton::clicked, this, &RunPanel::open_records_clicked);
-    export_results_->setToolTip(
-        QStringLiteral("작업 목록과 각 행의 결과를 엑셀(.xlsx) 또는 CSV 파일로 저장합니다"));
     connect(export_results_, &QPushButton::clicked, this, &RunPanel::export_results_clicked);
     show_count(0, 0);
     stop_->setEnabled(false);

@@ -250,6 +250,21 @@ TEST_F(CellEditing, TheKeyboardAloneMovesEditsCancelsAndDeletes) {
     ASSERT_NE(open_editor(), nullptr);
     type_into_editor(QStringLiteral("박"), Qt::Key_Return);
     EXPECT_EQ(cell(1, kConfirmer), QStringLiteral("박"));
+    // The stored cell stays the keyboard's: the next row's same cell is one arrow away.
+    QTest::keyClick(table(), Qt::Key_Down);
+    QTest::keyClick(table(), Qt::Key_F2);
+    ASSERT_NE(open_editor(), nullptr);
+    EXPECT_EQ(open_editor()->text(), cell(2, kConfirmer));
+    QTest::keyClick(open_editor(), Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return open_editor() == nullptr; }));
+
+    // Tab leaves the table for the run band below, and Shift+Tab comes back.
+    QTest::keyClick(table(), Qt::Key_Tab);
+    const auto* next = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(next, nullptr) << QApplication::focusWidget()->metaObject()->className();
+    EXPECT_EQ(next->text(), QStringLiteral("사전 점검"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), table());
 
     // Delete asks first, and takes every selected row.
     table()->selectRow(2);

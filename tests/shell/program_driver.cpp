@@ -26,6 +26,16 @@
 //                           the log pane's text and the table to the report file (JSON), and closes
 //                           the window once a file of the report's name with ".shot" added is
 //                           there.
+//   map:<map file>          does nothing to the program: keeps in the map file (JSON, replaced
+//                           whole at every change) where each thing a user clicks is on the
+//                           screen, in the display's pixels, and whether it takes clicks, so that
+//                           a script on a real X display clicks and types there as a user does,
+//                           whatever the layout:
+//                           "button:<text>" for every shown button (a box's and a dialog's too),
+//                           every shown widget by its object name, "cell:<row>:<column>" for
+//                           the job table's cells in view, and under "focus" the name of what has
+//                           the keyboard (its object name, "button:<text>", or its accessible
+//                           name) with the table's current cell.
 
 #include <cstdio>
 #include <utility>
@@ -47,6 +57,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QSaveFile>
 #include <QTableView>
 #include <QTimer>
@@ -109,6 +120,10 @@ class Driver : public QObject {
     void step() {
         if (mode_ == QLatin1String("watch")) {
             watch();
+            return;
+        }
+        if (mode_ == QLatin1String("map")) {
+            write_map();
             return;
         }
         auto* window = shown<QMainWindow>();
@@ -317,7 +332,63 @@ class Driver : public QObject {
         }
     }
 
+    void write_map() {
+        QJsonObject places;
+        const auto place = [&places](const QString& name, const QWidget* widget, QRect area) {
+            // The display's pixels: logical ones times the scaling the desktop asks for.
+            const qreal ratio = widget->devicePixelRatioF();
+            const QPoint at = widget->mapToGlobal(area.topLeft()) * ratio;
+            places.insert(name, QJsonArray{at.x(), at.y(), qRound(area.width() * ratio),
+                                           qRound(area.height() * ratio), widget->isEnabled()});
+        };
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            for (QWidget* widget : top->findChildren<QWidget*>()) {
+                if (!widget->isVisible()) continue;
+                if (auto* button = qobject_cast<QAbstractButton*>(widget);
+                    button && !button->text().isEmpty())
+                    place(QStringLiteral("button:") + button->text(), button, button->rect());
+                if (!widget->objectName().isEmpty() &&
+                    !widget->objectName().startsWith(QLatin1String("qt_")))
+                    place(widget->objectName(), widget, widget->rect());
+            }
+            if (auto* jobs = table(qobject_cast<QMainWindow*>(top))) {
+                const QAbstractItemModel* model = jobs->model();
+                for (int row = 0; row < model->rowCount(); ++row)
+                    for (int column = 0; column < model->columnCount(); ++column) {
+                        const QRect cell = jobs->visualRect(model->index(row, column));
+                        if (jobs->viewport()->rect().contains(cell))
+                            place(QStringLiteral("cell:%1:%2").arg(row).arg(column),
+                                  jobs->viewport(), cell);
+                    }
+            }
+        }
+        if (QWidget* keyboard = QApplication::focusWidget())
+            places.insert(QStringLiteral("focus"), focus_name(keyboard));
+        const QByteArray text = QJsonDocument(places).toJson(QJsonDocument::Compact);
+        if (text == written_map_) return;
+        QSaveFile file(file_);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(text);
+            if (file.commit()) written_map_ = text;
+        }
+    }
+
+    static QString focus_name(QWidget* keyboard) {
+        if (auto* jobs = qobject_cast<QTableView*>(keyboard))
+            return QStringLiteral("%1 %2:%3")
+                .arg(jobs->objectName())
+                .arg(jobs->currentIndex().row())
+                .arg(jobs->currentIndex().column());
+        if (!keyboard->objectName().isEmpty()) return keyboard->objectName();
+        if (auto* button = qobject_cast<QAbstractButton*>(keyboard))
+            return QStringLiteral("button:") + button->text();
+        if (!keyboard->accessibleName().isEmpty()) return keyboard->accessibleName();
+        return QString::fromLatin1(keyboard->metaObject()->className());
+    }
+
     static QTableView* table(QMainWindow* window) {
+        if (!window) return nullptr;
         return window->findChild<QTableView*>(QStringLiteral("job_table"));
     }
 
@@ -333,6 +404,7 @@ class Driver : public QObject {
     QPointer<QMainWindow> watched_window_;
     QJsonArray boxes_;
     QString reported_log_;
+    QByteArray written_map_;
     bool shown_ = false;
     bool minimized_ = false;
     bool raised_ = false;
