@@ -56,7 +56,14 @@ void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
     int still_listed = 0;
     const RowResult listed = RowResult::to_check(CheckCause::still_listed);
     for (const CompletedRow& row : completed) {
-        if (!open.contains(ascii_upper(row.serial))) continue;
+        if (!open.contains(ascii_upper(row.serial))) {
+            if (row.if_gone) {
+                ctx.log(row.log_prefix + result_words(*row.if_gone) +
+                        " (목록에서 사라짐: " + row.serial + ")");
+                observer.row_finished(row.id, *row.if_gone);
+            }
+            continue;
+        }
         ++still_listed;
         ctx.log(row.log_prefix + result_words(listed) + " (" + row.serial + ")");
         observer.row_finished(row.id, listed);

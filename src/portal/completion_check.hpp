@@ -5,6 +5,7 @@
 // here replaces the one it had; the page now shows the whole list, not the row, so none is kept.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct CompletedRow {
     std::string serial;
     // Its result already says what to check.
     bool flagged;
+    // The result it takes when the list no longer shows its call; none: it keeps the one it has.
+    std::optional<RowResult> if_gone;
 };
 
 // The rows it finds still open, or cannot look up, are reported to `observer` once more. Throws

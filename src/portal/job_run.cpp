@@ -110,8 +110,8 @@ RunEnd JobRun::end_early(RunEnd end, size_t rows_left) const {
 }
 
 std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int number, const RunRow& taken) {
-    Row row{
-        taken, "[" + std::to_string(number) + "] ", std::chrono::steady_clock::now(), {}, false};
+    Row row{taken, "[" + std::to_string(number) + "] ", std::chrono::steady_clock::now(), {}, false,
+            {}};
     // Outside the row's own failure handling: an observer that cannot keep the record ends the
     // run rather than fail a row the portal may have taken.
     observer_.row_started(taken.id);
@@ -120,9 +120,8 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int number, const 
         finish(row, RowResult::failed("시리얼 없음"));
         return std::nullopt;
     }
-    std::vector<std::string> unfinished;
     try {
-        unfinished = row_attempts(ctx, row);
+        row_attempts(ctx, row);
     } catch (const std::exception& e) {
         // Whatever the row left on the page is dropped before the next row.
         restart_from_list_ = true;
@@ -150,11 +149,11 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int number, const 
         return end;
     }
     portal_down_rows_ = 0;
-    succeed(row, unfinished);
+    succeed(row);
     return std::nullopt;
 }
 
-std::vector<std::string> JobRun::row_attempts(const StepContext& ctx, Row& row) {
+void JobRun::row_attempts(const StepContext& ctx, Row& row) {
     constexpr size_t retries = std::size(kRetryDelays);
     for (size_t retry = 0;; ++retry) {
         try {
@@ -181,7 +180,7 @@ bool JobRun::wait_before_retry(const StepContext& ctx, std::chrono::seconds dela
     return true;
 }
 
-std::vector<std::string> JobRun::row_steps(const StepContext& ctx, Row& row) {
+void JobRun::row_steps(const StepContext& ctx, Row& row) {
     const std::string& serial = row.taken.serial;
     log_(row.log_prefix + "작업 시작: " + serial);
     if (std::exchange(restart_from_list_, false))
@@ -190,7 +189,7 @@ std::vector<std::string> JobRun::row_steps(const StepContext& ctx, Row& row) {
         start_from_call_list(ctx, call_list_url_);
     open_job_by_serial(ctx, serial);
     ctx.step_boundary();
-    std::vector<std::string> unfinished = fill_work_form(ctx, row.taken.job);
+    row.unfinished = fill_work_form(ctx, row.taken.job);
     // A row without a confirmer goes to the completion unsigned and unsaved.
     if (const std::string confirmer =
             trimmed(value_text(member_or_null(row.taken.job, "confirmer")));
@@ -205,23 +204,23 @@ std::vector<std::string> JobRun::row_steps(const StepContext& ctx, Row& row) {
     }
     // Kept now, while the page still shows the form with what did not take; after the
     // completion the portal is back on the list.
-    if (!unfinished.empty()) keep_evidence(ctx, row);
+    if (!row.unfinished.empty()) keep_evidence(ctx, row);
     ctx.step_boundary();
     row.completion_pressed = true;
     click_complete_button_and_confirm(ctx);
     log_(row.log_prefix + "완료 버튼 클릭/알림 확인 완료");
-    return unfinished;
 }
 
 void JobRun::keep_evidence(const StepContext& ctx, Row& row) {
     row.evidence = keep_page_evidence(ctx, observer_, row.taken.id, row.log_prefix);
 }
 
-void JobRun::finish(Row& row, RowResult result) {
+RowResult JobRun::finish(Row& row, RowResult result) {
     result.evidence = row.evidence;
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - row.started).count();
     observer_.row_finished(row.taken.id, result);
+    return result;
 }
 
 // The page is kept only where it shows this row's trouble: not for a row without a serial, nor
@@ -257,16 +256,24 @@ void JobRun::to_check_after_completion(const StepContext& ctx, Row& row,
     std::string line = row.log_prefix + result_words(result);
     if (row.evidence) line += " (화면: " + utf8_text(row.evidence->filename()) + ")";
     log_(line);
-    finish(row, std::move(result));
+    const RowResult kept = finish(row, std::move(result));
+    // The list decides: a call gone from it was completed, whatever the page said.
+    RowResult if_gone = RowResult::succeeded(row.unfinished);
+    if_gone.evidence = kept.evidence;
+    if_gone.seconds = kept.seconds;
+    completed_.push_back(
+        {row.taken.id, row.log_prefix, row.taken.serial, true, std::move(if_gone)});
 }
 
-void JobRun::succeed(Row& row, const std::vector<std::string>& unfinished) {
+void JobRun::succeed(Row& row) {
+    const std::vector<std::string>& unfinished = row.unfinished;
     for (size_t i = 0; i < unfinished.size(); ++i) {
         std::string line = row.log_prefix + "확인 필요: " + unfinished[i];
         if (i == 0 && row.evidence) line += " (화면: " + utf8_text(row.evidence->filename()) + ")";
         log_(line);
     }
-    completed_.push_back({row.taken.id, row.log_prefix, row.taken.serial, !unfinished.empty()});
+    completed_.push_back(
+        {row.taken.id, row.log_prefix, row.taken.serial, !unfinished.empty(), std::nullopt});
     finish(row, RowResult::succeeded(unfinished));
 }
 

@@ -47,6 +47,8 @@ class JobRun {
         std::optional<std::filesystem::path> evidence;
         // From the completion button's press on, the call may be completed whatever follows.
         bool completion_pressed = false;
+        // The steps the portal did not take, once the form is filled.
+        std::vector<std::string> unfinished;
     };
 
     // The end the rows bring on the whole run, if any, with how many rows it leaves undone.
@@ -54,18 +56,17 @@ class JobRun {
                                     size_t& rows_left);
     // The end the row brings on the whole run, if any.
     std::optional<RunEnd> run_row(const StepContext& ctx, int number, const RunRow& taken);
-    // The row's steps, tried again while the portal does not answer; the steps the portal did not
-    // take, for the row's result.
-    std::vector<std::string> row_attempts(const StepContext& ctx, Row& row);
-    // The job itself, step by step.
-    std::vector<std::string> row_steps(const StepContext& ctx, Row& row);
+    // The row's steps, tried again while the portal does not answer.
+    void row_attempts(const StepContext& ctx, Row& row);
+    // The job itself, step by step; the steps the portal did not take go to the row.
+    void row_steps(const StepContext& ctx, Row& row);
     // False when the wait was cut by a stop or a lost browser; throws RunAborted on an abort.
     bool wait_before_retry(const StepContext& ctx, std::chrono::seconds delay) const;
     // Looks the completed rows up on the list when the run's end leaves a browser that can show
     // it, else leaves them to check by hand; the run's end afterwards.
     RunEnd settle_completed_rows(const StepContext& ctx, RunEnd end);
     void keep_evidence(const StepContext& ctx, Row& row);
-    void finish(Row& row, RowResult result);
+    RowResult finish(Row& row, RowResult result);
     void fail(const StepContext& ctx, Row& row, const std::string& reason, bool keep_page);
     // The row cut by the window or by a lost browser: failed, or to check once its completion
     // was pressed.
@@ -75,7 +76,7 @@ class JobRun {
     // A row taken again whose completion may have gone through, and whose call the list no
     // longer offers: it keeps the mark it came with, never a plain failure to run again.
     void keep_earlier_mark(Row& row);
-    void succeed(Row& row, const std::vector<std::string>& unfinished);
+    void succeed(Row& row);
 
     const Logger& log_;
     const RunControl& control_;

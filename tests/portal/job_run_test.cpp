@@ -291,12 +291,20 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
          2,
          1,
          false},
+        // Never answered: the list decides, the call still open on it ...
         {{.serial = "TV3000F003", .complete_hangs = true},
          ResultKind::to_check,
-         "확인 필요: 완료 버튼을 누른 뒤 응답 없음",
+         "확인 필요: 완료 후에도 목록에 남아 있음",
          2,
          1,
          false},
+        // ... or gone from it.
+        {{.serial = "TV3100F031", .complete_hangs_after_closing = true},
+         ResultKind::succeeded,
+         "성공",
+         2,
+         1,
+         true},
         // A refusal without a word from the page: the request's status says it.
         {{.serial = "TV4000F004", .save_status = 500},
          ResultKind::failed,
@@ -329,6 +337,8 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
         EXPECT_EQ(call.completed, fault.completed);
     }
     EXPECT_EQ(site.repeated_completions(), 0);
+    EXPECT_TRUE(logged("[3] 확인 필요: 완료 버튼을 누른 뒤 응답 없음"));
+    EXPECT_TRUE(logged("[4] 성공 (목록에서 사라짐: TV3100F031)"));
     EXPECT_TRUE(
         logged("확인(저장) 1회차 — 포털 응답: HTTP 503 · 저장 중 오류가 발생했습니다. 잠시 "
                "후 다시 시도해 주세요."));

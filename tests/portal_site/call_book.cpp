@@ -79,6 +79,10 @@ std::optional<BookedCall> CallBook::record_completion(std::size_t no, Submission
         ++record.completions;
         if (record.completed) ++record.repeated_completions;
         if (call.setup.complete_status != 200 || call.setup.complete_hangs) return;
+        if (call.setup.complete_hangs_after_closing) {
+            record.completed = true;
+            return;
+        }
         record.completed = !call.setup.complete_leaves_open;
         record.fields = std::move(submission.fields);
         record.files = std::move(submission.files);

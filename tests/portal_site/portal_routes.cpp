@@ -266,7 +266,7 @@ void complete(PortalState& state, const Request& req, Response& res) {
     const auto no = call_number(req);
     const auto call = no ? state.book.record_completion(*no, submission_of(req)) : std::nullopt;
     if (!call) return reply(res, 404, {{"error", "없는 콜입니다."}});
-    if (call->setup.complete_hangs) {
+    if (call->setup.complete_hangs || call->setup.complete_hangs_after_closing) {
         state.tell("완료 (응답 없음): " + call->record.serial);
         state.hold_until_stopped();
         return reply(res, 503, {{"error", "포털이 멈췄습니다."}});

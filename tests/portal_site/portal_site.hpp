@@ -102,6 +102,8 @@ struct CallSetup {
     int complete_status = 200;
     // The completion is received and never answered; the page stays usable and the call open.
     bool complete_hangs = false;
+    // As complete_hangs, but the portal closed the call before it stopped answering.
+    bool complete_hangs_after_closing = false;
     // A save or completion refused is told in the page's own box, in the portal's words
     // ("저장 중 오류가 발생했습니다. 잠시 후 다시 시도해 주세요."), as many portals do.
     bool error_box = false;
