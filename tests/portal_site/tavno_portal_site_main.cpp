@@ -1,5 +1,8 @@
 // Serves the test portal by hand, with a few calls to close, until Ctrl+C.
-//     tavno-portal-site [port] [--expire-after N] [--outage-after N SECONDS]
+//     tavno-portal-site [port] [--faults] [--expire-after N] [--outage-after N SECONDS]
+// --faults: instead of the demo calls, calls whose pages fail the way a portal's do on a bad
+// day, one fault each, with plain calls among them; on Ctrl+C the portal prints per call what
+// it recorded, so a run through the window can be held against it.
 // --expire-after N: every session ends after N completions, as an expired portal login does.
 // --outage-after N SECONDS: after N completions every request is answered 503 for SECONDS, as
 // by a portal being restarted.
@@ -7,8 +10,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "portal_site.hpp"
 
@@ -46,6 +51,54 @@ void add_demo_calls(PortalSite& site) {
                    .option_values_only = true});
 }
 
+struct FaultyCall {
+    // How the portal fails this call, as the summary names it; empty for a plain call.
+    std::string fault;
+    CallSetup setup;
+};
+
+// One fault per call, a plain call among them so that a fault's harm to the next row shows, and
+// one last. The list pages as the demo's does, so the faults are found across a "더보기".
+std::vector<FaultyCall> faulty_calls() {
+    return {
+        {"저장 503 + 오류 창", {.serial = "TVFLT0001", .save_status = 503, .error_box = true}},
+        {"완료 500 + 오류 창", {.serial = "TVFLT0002", .complete_status = 500, .error_box = true}},
+        {"완료 응답 없음", {.serial = "TVFLT0003", .complete_hangs = true}},
+        {"", {.serial = "TVFLT0004", .customer = "가람물산"}},
+        {"완료 후 20초 멈춤 (재클릭 방지 없음)",
+         {.serial = "TVFLT0005", .complete_busy_ms = 20000}},
+        {"저장·완료 버튼 숨김",
+         {.serial = "TVFLT0006", .save_button_hidden = true, .complete_button_hidden = true}},
+        {"버튼 위를 덮은 레이어", {.serial = "TVFLT0007", .buttons_covered = true}},
+        {"", {.serial = "TVFLT0008", .customer = "누리학원"}},
+    };
+}
+
+std::map<std::string, std::string> add_faulty_calls(PortalSite& site) {
+    site.set_list({.page_size = 4, .loading = ListLoading::more_button});
+    std::map<std::string, std::string> faults;
+    for (FaultyCall& call : faulty_calls()) {
+        faults[call.setup.serial] = call.fault;
+        site.add_call(std::move(call.setup));
+    }
+    return faults;
+}
+
+// One line per call, in a fixed form a script may read: what the portal holds, whatever the
+// program made of it.
+void print_records(const PortalSite& site, const std::map<std::string, std::string>& faults) {
+    for (const CallRecord& record : site.calls()) {
+        const auto fault = faults.find(record.serial);
+        std::cout << "포털 기록: " << record.serial << " | "
+                  << (fault == faults.end() || fault->second.empty() ? "없음" : fault->second)
+                  << " | 양식 " << record.form_opens << "회 | 저장 " << record.saves
+                  << "회 | 완료 요청 " << record.completions << "회 | "
+                  << (record.completed ? "완료됨" : "열림") << " | 중복 완료 "
+                  << record.repeated_completions << "회\n";
+    }
+    std::cout.flush();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,18 +110,20 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     PortalSite site;
-    add_demo_calls(site);
     std::mutex out;
     site.set_activity_listener([&out](const std::string& line) {
         std::lock_guard lock(out);
         std::cout << line << std::endl;
     });
     unsigned long port = 0;
+    bool faults_wanted = false;
     bool usable = true;
     for (int i = 1; i < argc && usable; ++i) {
         const std::string arg = argv[i];
         char* end = nullptr;
-        if (arg == "--expire-after" && i + 1 < argc) {
+        if (arg == "--faults") {
+            faults_wanted = true;
+        } else if (arg == "--expire-after" && i + 1 < argc) {
             const unsigned long completions = std::strtoul(argv[++i], &end, 10);
             usable = *end == '\0' && completions > 0;
             site.expire_sessions_after(completions);
@@ -85,10 +140,15 @@ int main(int argc, char** argv) {
         }
     }
     if (!usable) {
-        std::cerr << "usage: tavno-portal-site [port] [--expire-after N] "
+        std::cerr << "usage: tavno-portal-site [port] [--faults] [--expire-after N] "
                      "[--outage-after N SECONDS]\n";
         return 2;
     }
+    std::map<std::string, std::string> faults;
+    if (faults_wanted)
+        faults = add_faulty_calls(site);
+    else
+        add_demo_calls(site);
     try {
         site.start(static_cast<unsigned short>(port));
     } catch (const std::exception& e) {
@@ -101,9 +161,18 @@ int main(int argc, char** argv) {
                   << "로그인 URL: " << site.login_url() << '\n'
                   << "목록 URL: " << site.call_list_url() << '\n'
                   << "아무 아이디와 비밀번호로 로그인됩니다. 끝내려면 Ctrl+C." << std::endl;
+        // The calls and their faults, so that a script knows what to load without a list of
+        // its own to keep in step with this one.
+        for (const auto& [serial, fault] : faults)
+            std::cout << "콜: " << serial << " | " << (fault.empty() ? "없음" : fault) << '\n';
+        std::cout.flush();
     }
     int signal = 0;
     sigwait(&stop_signals, &signal);
     site.stop();
+    if (faults_wanted) {
+        std::lock_guard lock(out);
+        print_records(site, faults);
+    }
     return 0;
 }
