@@ -233,11 +233,7 @@ void open_job_by_serial(const StepContext& ctx, const std::string& serial) {
     ensure_portal_answered(ctx);
     ensure_session_alive(ctx);
     ctx.step_boundary();
-    if (click_start_work_in_list_by_serial(ctx, serial)) {
-        // The form's page itself may be the portal's error page.
-        ensure_portal_answered(ctx);
-        return;
-    }
+    if (click_start_work_in_list_by_serial(ctx, serial)) return;
     throw std::runtime_error("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
 }
 

@@ -8,7 +8,8 @@
 
 namespace tavno {
 
-// Opens the call's work form through its "Start Work"; throws when the list does not offer it.
+// Presses the call's "Start Work", which sends for its work form (wait_for_work_form); throws when
+// the list does not offer it.
 void open_job_by_serial(const StepContext& ctx, const std::string& serial);
 // Grows the list by the same rules as the search until it ends; false when the attempts ran out
 // first.

@@ -19,6 +19,7 @@
 #include "portal/save_report.hpp"
 #include "portal/signature.hpp"
 #include "portal/work_form.hpp"
+#include "portal/work_form_arrival.hpp"
 
 namespace tavno {
 
@@ -153,6 +154,8 @@ std::vector<std::string> JobRun::row_attempts(const StepContext& ctx, Row& row) 
         } catch (const PortalUnavailable& e) {
             // Thrown only before the row's first save, so the portal holds nothing of it yet.
             if (retry == retries) throw;
+            // A page that never came may still be on its way: the next try starts afresh.
+            restart_from_list_ = true;
             log_(row.log_prefix + e.what() + ": " + seconds_text(kRetryDelays[retry]) +
                  "초 후 다시 시도 (" + std::to_string(retry + 1) + "/" + std::to_string(retries) +
                  ")");
@@ -180,6 +183,7 @@ std::vector<std::string> JobRun::row_steps(const StepContext& ctx, Row& row) {
     else
         start_from_call_list(ctx, call_list_url_);
     open_job_by_serial(ctx, serial);
+    wait_for_work_form(ctx);
     ctx.step_boundary();
     std::vector<std::string> unfinished = fill_work_form(ctx, row.taken.job);
     // A row without a confirmer goes to the completion unsigned and unsaved.

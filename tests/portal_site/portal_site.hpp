@@ -111,6 +111,8 @@ struct CallSetup {
     // A layer lies over the button bar: its buttons show, but a click at their centre lands on
     // the layer and a script's click goes through it.
     bool buttons_covered = false;
+    // The form's page is answered this long after it was asked for, on the call's first open only.
+    int form_delay_ms = 0;
 };
 
 // A stretch of time in which every request, pages and data alike, is answered with `status`
