@@ -13,6 +13,7 @@
 #include "portal/call_cards.hpp"
 #include "portal/call_list_page.hpp"
 #include "portal/click_ladder.hpp"
+#include "portal/covering_layer.hpp"
 #include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
 
@@ -168,6 +169,7 @@ bool click_start_work_in_cards(const StepContext& ctx, const char* kind,
         const auto serials = call_cards::serials_of(kind, text);
         if (std::find(serials.begin(), serials.end(), upper_serial) == serials.end()) continue;
 
+        close_layer_over(ctx, card);
         if (!click_start_work_around(ctx.page, card)) continue;
         ctx.log("시리얼 일치 카드에서 Start Work 클릭: " + serial + " (" + kind + ")");
         wait_1s(ctx, "Start Work 클릭 후");
@@ -178,9 +180,15 @@ bool click_start_work_in_cards(const StepContext& ctx, const char* kind,
 
 bool try_click_start_work_for_visible_serial(const StepContext& ctx, const std::string& serial) {
     for (const char* kind : call_cards::kKinds) {
-        // Trouble with one kind of card (the page changing under the query) leaves the others.
+        // Trouble with one kind of card (the page changing under the query) leaves the others; a
+        // layer that stays over the card leaves none.
         bool clicked = false;
-        probe::best_effort([&] { clicked = click_start_work_in_cards(ctx, kind, serial); });
+        try {
+            clicked = click_start_work_in_cards(ctx, kind, serial);
+        } catch (const LayerNotClosed&) {
+            throw;
+        } catch (...) {
+        }
         if (clicked) return true;
     }
     return false;
@@ -207,6 +215,7 @@ bool click_start_work_in_list_by_serial(const StepContext& ctx, const std::strin
 
 // The portal shows its menu items as links or as buttons, depending on the page.
 bool click_menu_item(const StepContext& ctx, const std::string& name, int timeout_ms) {
+    close_layer_over(ctx, ctx.page.get_by_role("link", name).first());
     std::vector<ClickRung> rungs;
     for (const char* role : {"link", "button"})
         rungs.push_back({role, ctx.page.get_by_role(role, name).first()});

@@ -11,6 +11,7 @@
 #include "portal/call_finder.hpp"
 #include "portal/call_list_page.hpp"
 #include "portal/completion.hpp"
+#include "portal/covering_layer.hpp"
 #include "portal/page_evidence.hpp"
 #include "portal/press_answer.hpp"
 #include "portal/record_members.hpp"
@@ -147,10 +148,12 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int number, const 
 }
 
 std::vector<std::string> JobRun::row_attempts(const StepContext& ctx, Row& row) {
+    StepContext in_row = ctx;
+    in_row.log_prefix = row.log_prefix;
     constexpr size_t retries = std::size(kRetryDelays);
     for (size_t retry = 0;; ++retry) {
         try {
-            return row_steps(ctx, row);
+            return row_steps(in_row, row);
         } catch (const PortalUnavailable& e) {
             // Thrown only before the row's first save, so the portal holds nothing of it yet.
             if (retry == retries) throw;
@@ -183,7 +186,7 @@ std::vector<std::string> JobRun::row_steps(const StepContext& ctx, Row& row) {
     else
         start_from_call_list(ctx, call_list_url_);
     open_job_by_serial(ctx, serial);
-    wait_for_work_form(ctx);
+    close_layer_over(ctx, wait_for_work_form(ctx));
     ctx.step_boundary();
     std::vector<std::string> unfinished = fill_work_form(ctx, row.taken.job);
     // A row without a confirmer goes to the completion unsigned and unsaved.

@@ -264,9 +264,9 @@ TEST_F(JobRun, ARowIsAPlainSuccessOnlyWhenTheCallLeftTheListAndEveryRequestedSte
 }
 
 // A row ends on what the portal answered: a refused save ends the row before its completion, a
-// refused completion fails the row, one never answered leaves it to check, a slow form is filled
-// whole once it is there and one that does not come is tried again, and the rows after a fault
-// start afresh from the list and succeed.
+// refused completion fails the row, one never answered leaves it to check, a layer over the form
+// is closed or fails its row alone, a slow form is filled whole once it is there and one that does
+// not come is tried again, and the rows after a fault start afresh from the list and succeed.
 TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
     struct Fault {
         CallSetup call;
@@ -315,6 +315,22 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
          false,
          1,
          nullptr},
+        {{.serial = "TV5000F005", .notice_layer = true},
+         ResultKind::succeeded,
+         "성공",
+         2,
+         1,
+         true,
+         1,
+         "[5] 화면을 가린 창 닫음: 공지사항 (닫기)"},
+        {{.serial = "TV6000F006", .stuck_layer = true},
+         ResultKind::failed,
+         "실패: 화면을 가린 창을 닫지 못함 (시스템 점검 안내)",
+         0,
+         0,
+         false,
+         1,
+         nullptr},
         // Slow, within the page's time limit: waited for, never half filled.
         {{.serial = "TV7000F007", .form_delay_ms = 2500},
          ResultKind::succeeded,
@@ -332,7 +348,7 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
          1,
          true,
          2,
-         "[6] 포털 응답 없음 (작업 화면이 5초 안에 열리지 않음): 10초 후 다시 시도 (1/2)"},
+         "[8] 포털 응답 없음 (작업 화면이 5초 안에 열리지 않음): 10초 후 다시 시도 (1/2)"},
         {{.serial = "TV9000F009"}, ResultKind::succeeded, "성공", 2, 1, true, 1, nullptr},
     };
     std::vector<JobRecord> rows;
@@ -396,7 +412,8 @@ TEST_F(JobRun, APressIsSentOnceByTheFirstRungThatCanTakeItAndNeverThroughACover)
          2,
          1,
          "JS fallback"},
-        // The layer takes every rung's click; a script would click through it.
+        // A veil over the bar that no control or key lifts: neither a rung nor a script presses
+        // through it.
         {{.serial = "TV2000C002", .buttons_covered = true}, false, 0, 0, std::nullopt},
         // The page is busy with the press for longer than the click's limit: pressed once.
         {{.serial = "TV3000B003", .complete_busy_ms = 12000}, false, 0, 1, first_rung},
@@ -422,20 +439,20 @@ TEST_F(JobRun, APressIsSentOnceByTheFirstRungThatCanTakeItAndNeverThroughACover)
         const auto tried = [&](const std::string& line) {
             return std::count(lines.begin(), lines.end(), line);
         };
-        if (c.pressed_by) {
-            EXPECT_EQ(tried("완료 버튼 클릭 완료: " + *c.pressed_by), 1);
-        } else {
+        const auto rungs_tried = std::count_if(
+            lines.begin(), lines.end(),
+            [](const std::string& l) { return l.starts_with("완료 버튼 클릭 시도: "); });
+        if (!c.pressed_by) {
             EXPECT_EQ(by_row.at(static_cast<int>(row)).message,
-                      "실패: 완료 버튼(#btn_close) 클릭 실패");
-            EXPECT_EQ(tried("완료 버튼 클릭 시도: JS fallback"), 0) << "no script through a cover";
+                      "실패: 화면을 가린 창을 닫지 못함 (div.tail_btn)");
+            EXPECT_EQ(rungs_tried, 0) << "nothing is pressed under a cover, nor by a script";
+            continue;
         }
+        EXPECT_EQ(tried("완료 버튼 클릭 완료: " + *c.pressed_by), 1);
         // Each rung is named once, up to the one that pressed: all eight where none could.
-        const bool every_rung = !c.pressed_by || *c.pressed_by == "JS fallback";
+        const bool every_rung = *c.pressed_by == "JS fallback";
         EXPECT_EQ(tried(std::string("완료 버튼 클릭 시도: ") + first_rung), 1);
         EXPECT_EQ(tried("완료 버튼 클릭 시도: #btn_close"), every_rung ? 1 : 0);
-        EXPECT_EQ(std::count_if(
-                      lines.begin(), lines.end(),
-                      [](const std::string& l) { return l.starts_with("완료 버튼 클릭 시도: "); }),
-                  (every_rung ? 8 : 1) + (c.pressed_by == "JS fallback" ? 1 : 0));
+        EXPECT_EQ(rungs_tried, every_rung ? 9 : 1);
     }
 }

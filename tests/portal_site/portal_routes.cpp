@@ -108,6 +108,8 @@ std::string form_variant_classes(const CallSetup& setup) {
     add(!setup.complete_dialogs, "complete_silent");
     add(setup.save_hangs, "save_hangs");
     add(setup.buttons_covered, "buttons_covered");
+    add(setup.notice_layer, "notice_layer");
+    add(setup.stuck_layer, "stuck_layer");
     return classes;
 }
 
