@@ -331,8 +331,9 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
          false,
          1,
          nullptr},
-        // Slow, within the page's time limit: waited for, never half filled.
-        {{.serial = "TV7000F007", .form_delay_ms = 2500},
+        // Slow, within the page's time limit but longer than a field's own wait: waited for,
+        // never half filled.
+        {{.serial = "TV7000F007", .form_delay_ms = 4000},
          ResultKind::succeeded,
          "성공",
          2,
