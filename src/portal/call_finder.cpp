@@ -87,9 +87,19 @@ bool contains_serial(const std::string& upper_text, const std::string& upper_ser
     return false;
 }
 
+// A ladder's click that a layer took: the layer over any of its rungs closed, the ladder is looked
+// at once more. Nothing is asked of the page while no layer is in the way.
+LadderClick click_past_layers(const StepContext& ctx, const std::vector<ClickRung>& rungs,
+                              int deadline_ms) {
+    const LadderClick clicked = click_first_ready(ctx.page, rungs, deadline_ms);
+    if (clicked.outcome || !clicked.covered) return clicked;
+    for (const ClickRung& rung : rungs) close_layer_over(ctx, rung.target);
+    return click_first_ready(ctx.page, rungs, deadline_ms);
+}
+
 // Presses the first "Start Work" of the card, else of its parent, else of its grandparent; a link
 // before a button in each.
-bool click_start_work_around(cdp::Page& page, const cdp::Locator& card) {
+bool click_start_work_around(const StepContext& ctx, const cdp::Locator& card) {
     std::vector<ClickRung> rungs;
     for (const char* scope : {"", "xpath=..", "xpath=../.."}) {
         const cdp::Locator within = *scope ? card.locator(scope).first() : card;
@@ -97,7 +107,7 @@ bool click_start_work_around(cdp::Page& page, const cdp::Locator& card) {
             rungs.push_back({std::string(*scope ? scope : "card") + " " + role,
                              within.get_by_role(role, std::string("Start Work")).first()});
     }
-    return bool(click_first_ready(page, rungs, kStartWorkClickMs).outcome);
+    return bool(click_past_layers(ctx, rungs, kStartWorkClickMs).outcome);
 }
 
 bool click_more_view_button_if_present(const StepContext& ctx) {
@@ -169,8 +179,7 @@ bool click_start_work_in_cards(const StepContext& ctx, const char* kind,
         const auto serials = call_cards::serials_of(kind, text);
         if (std::find(serials.begin(), serials.end(), upper_serial) == serials.end()) continue;
 
-        close_layer_over(ctx, card);
-        if (!click_start_work_around(ctx.page, card)) continue;
+        if (!click_start_work_around(ctx, card)) continue;
         ctx.log("시리얼 일치 카드에서 Start Work 클릭: " + serial + " (" + kind + ")");
         wait_1s(ctx, "Start Work 클릭 후");
         return true;
@@ -215,11 +224,10 @@ bool click_start_work_in_list_by_serial(const StepContext& ctx, const std::strin
 
 // The portal shows its menu items as links or as buttons, depending on the page.
 bool click_menu_item(const StepContext& ctx, const std::string& name, int timeout_ms) {
-    close_layer_over(ctx, ctx.page.get_by_role("link", name).first());
     std::vector<ClickRung> rungs;
     for (const char* role : {"link", "button"})
         rungs.push_back({role, ctx.page.get_by_role(role, name).first()});
-    if (!click_first_ready(ctx.page, rungs, timeout_ms).outcome) return false;
+    if (!click_past_layers(ctx, rungs, timeout_ms).outcome) return false;
     ctx.log("메뉴 클릭: " + name);
     return true;
 }
