@@ -386,9 +386,10 @@ ClickTry Locator::try_click(int timeout_ms) const {
     }
     const int count = r.value("count", 0);
     if (count > 1) return {.reason = strict_error("locator.try_click", description_, count)};
-    if (count == 0) return {.reason = "no element matches"};
+    if (count == 0) return {.absent = true, .reason = "no element matches"};
     if (!r.value("ok", false))
-        return {.covered = r.value("covered", false),
+        return {.hidden = r.value("hidden", false),
+                .covered = r.value("covered", false),
                 .reason = r.value("reason", "element is not ready")};
     ClickTry pressed{.pressed = true, .reason = {}};
     try {

@@ -32,6 +32,10 @@ struct ClickTry {
     // Pressed, but the browser had not confirmed the events within their limit: the page was busy
     // with the press (a script running, a request held). Pressing again would press twice.
     bool unconfirmed = false;
+    // No element matches: it may yet come.
+    bool absent = false;
+    // The element is in the page but not visible: only a change of the page shows it.
+    bool hidden = false;
     // Another element at the element's centre would have taken the click.
     bool covered = false;
     // Why it could not take the click now ("no element matches", "element is not visible", …);

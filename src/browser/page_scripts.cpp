@@ -226,7 +226,7 @@ const char* const kOperations = R"JS(
     case 'element':
       return el;
     case 'click': {
-      if (!isVisible(el)) return done({ reason: 'element is not visible' });
+      if (!isVisible(el)) return done({ reason: 'element is not visible', hidden: true });
       if (!isEnabled(el)) return done({ reason: 'element is not enabled' });
       if (!(await isStable(el))) return done({ reason: 'element is not stable' });
       scrollIfNeeded(el);

@@ -63,6 +63,9 @@ struct RowResult {
     bool operator==(const RowResult&) const = default;
 };
 
+// The step a success lacks when the run ended before the list could show the call gone.
+inline constexpr std::string_view kCompletionUnchecked = "완료 확인 못 함";
+
 // The words of a result, as the 결과 column, the log and the export show them: "성공",
 // "성공 (확인 필요: …)", "실패: …", "확인 필요: …", "점검: …"; empty for none.
 std::string result_words(const RowResult& result);

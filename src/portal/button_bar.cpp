@@ -14,6 +14,9 @@ namespace {
 constexpr int kBarScrollMs = 1000;
 // One rung's click limit, and so the whole ladder's: its rungs are looked at together.
 constexpr int kLadderMs = 3000;
+// A page whose rungs have shown the same hidden button this long is not about to show it: the
+// script behind the ladder presses it without waiting out the ladder's limit.
+constexpr int kSettledHiddenMs = 300;
 constexpr const char* kScriptLabel = "JS fallback";
 
 // Visible buttons first, then any element with the id; inside the bar before anywhere on the
@@ -53,7 +56,8 @@ ButtonPress click_button_bar_button(const StepContext& ctx, const std::string& i
     for (const std::string& selector : rungs_for(id))
         rungs.push_back({selector, p.locator(selector).first()});
     ctx.dialogs.arm_next_auto_accept(p);
-    const LadderClick clicked = click_first_ready(p, rungs, kLadderMs, announce);
+    const LadderClick clicked = click_first_ready(
+        p, rungs, {.deadline_ms = kLadderMs, .settled_hidden_ms = kSettledHiddenMs}, announce);
     ButtonPress press{.tries = clicked.outcome, .covered = clicked.covered};
     if (clicked.outcome) {
         press.how = ButtonPress::How::rung;

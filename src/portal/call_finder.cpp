@@ -91,10 +91,10 @@ bool contains_serial(const std::string& upper_text, const std::string& upper_ser
 // at once more. Nothing is asked of the page while no layer is in the way.
 LadderClick click_past_layers(const StepContext& ctx, const std::vector<ClickRung>& rungs,
                               int deadline_ms) {
-    const LadderClick clicked = click_first_ready(ctx.page, rungs, deadline_ms);
+    const LadderClick clicked = click_first_ready(ctx.page, rungs, {.deadline_ms = deadline_ms});
     if (clicked.outcome || !clicked.covered) return clicked;
     for (const ClickRung& rung : rungs) close_layer_over(ctx, rung.target);
-    return click_first_ready(ctx.page, rungs, deadline_ms);
+    return click_first_ready(ctx.page, rungs, {.deadline_ms = deadline_ms});
 }
 
 // Presses the first "Start Work" of the card, else of its parent, else of its grandparent; a link
@@ -251,13 +251,14 @@ void open_job_by_serial(const StepContext& ctx, const std::string& serial) {
     ensure_session_alive(ctx);
     ctx.step_boundary();
     if (click_start_work_in_list_by_serial(ctx, serial)) return;
-    throw std::runtime_error("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
+    throw CallNotListed("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
 }
 
-bool load_whole_list(const StepContext& ctx) {
+bool load_whole_list(const StepContext& ctx, const std::function<void()>& before_each_page) {
     int stagnant = 0;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         ctx.step_boundary();
+        before_each_page();
         if (!grow_list(ctx, attempt, stagnant)) return true;
     }
     return false;

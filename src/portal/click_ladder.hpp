@@ -30,9 +30,19 @@ struct LadderClick {
     bool covered = false;
 };
 
+struct LadderLimits {
+    int deadline_ms = 0;
+    // For a ladder with a script behind it that can press a hidden element: once a rung found its
+    // element in the page but hidden, every other rung's element absent or hidden, and the looks
+    // have shown the same for this long, the page has settled and waiting will not show the
+    // element; the ladder ends early. 0: look until the deadline.
+    int settled_hidden_ms = 0;
+};
+
 // Clicks the first rung, in order, whose element can take a click at one of the looks; one look
-// every 100 ms until `deadline_ms`. `announce` hears each rung's label before its first look.
-LadderClick click_first_ready(cdp::Page& page, const std::vector<ClickRung>& rungs, int deadline_ms,
+// every 100 ms until the deadline. `announce` hears each rung's label before its first look.
+LadderClick click_first_ready(cdp::Page& page, const std::vector<ClickRung>& rungs,
+                              const LadderLimits& limits,
                               const std::function<void(const std::string&)>& announce = {});
 
 }  // namespace tavno

@@ -12,23 +12,20 @@
 
 namespace tavno {
 
-namespace {
-
-constexpr const char* kUncheckedStep = "완료 확인 못 함";
-
-}  // namespace
-
 void leave_completed_rows_unchecked(const StepContext& ctx,
                                     const std::vector<CompletedRow>& completed,
                                     RunObserver& observer, const std::string& why) {
     if (completed.empty()) return;
-    ctx.log(std::string(kUncheckedStep) + ": " + why);
+    ctx.log(std::string(kCompletionUnchecked) + ": " + why);
     for (const CompletedRow& row : completed)
-        if (!row.flagged) observer.row_finished(row.id, RowResult::succeeded({kUncheckedStep}));
+        if (!row.flagged)
+            observer.row_finished(row.id,
+                                  RowResult::succeeded({std::string(kCompletionUnchecked)}));
 }
 
 void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
-                          const std::vector<CompletedRow>& completed, RunObserver& observer) {
+                          const std::vector<CompletedRow>& completed, RunObserver& observer,
+                          const std::function<bool()>& stop_requested) {
     if (completed.empty()) return;
     const auto started = std::chrono::steady_clock::now();
     const std::string count = std::to_string(completed.size());
@@ -39,7 +36,9 @@ void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
     };
     std::set<std::string> open;
     try {
-        open = open_serials_on_list(ctx, config);
+        open = open_serials_on_list(ctx, config, stop_requested);
+    } catch (const ListReadingStopped& e) {
+        return leave_unchecked(e.what());
     } catch (const std::exception& e) {
         switch (run_end_of(ctx, e).value_or(RunEnd::finished)) {
             case RunEnd::session_expired:

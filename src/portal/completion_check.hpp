@@ -4,6 +4,7 @@
 // into a row to check by hand; the list trusted only where it visibly loaded. A row's result from
 // here replaces the one it had; the page now shows the whole list, not the row, so none is kept.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,11 @@ struct CompletedRow {
 };
 
 // The rows it finds still open, or cannot look up, are reported to `observer` once more. Throws
-// SessionExpired or RunAborted when the run has to end on that.
+// SessionExpired or RunAborted when the run has to end on that. `stop_requested` ends the list's
+// reading before its next page; the rows are then left unchecked.
 void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
-                          const std::vector<CompletedRow>& completed, RunObserver& observer);
+                          const std::vector<CompletedRow>& completed, RunObserver& observer,
+                          const std::function<bool()>& stop_requested);
 // When the list cannot be looked at (`why` says why), a completed row keeps its success only
 // with a word of caution: each is reported to `observer` once more, those flagged already aside.
 void leave_completed_rows_unchecked(const StepContext& ctx,

@@ -1,6 +1,7 @@
 #include "portal/job_run.hpp"
 
 #include <iterator>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -43,6 +44,8 @@ std::string end_reason(RunEnd end) {
 }
 
 std::string seconds_text(std::chrono::seconds seconds) { return std::to_string(seconds.count()); }
+
+constexpr std::string_view kNotListedAside = "목록에 없음 (이미 완료되었을 수 있음)";
 
 }  // namespace
 
@@ -88,8 +91,11 @@ RunEnd JobRun::settle_completed_rows(const StepContext& ctx, RunEnd end) {
         leave_completed_rows_unchecked(ctx, completed_, observer_, end_reason(end));
         return end;
     }
+    // The stop that ended the rows leaves the check to run; one pressed while it reads ends it.
+    const bool stopped_before = control_.stop_requested();
     try {
-        check_completed_rows(ctx, *config_, completed_, observer_);
+        check_completed_rows(ctx, *config_, completed_, observer_,
+                             [&] { return !stopped_before && control_.stop_requested(); });
     } catch (const SessionExpired&) {
         return RunEnd::session_expired;
     } catch (const RunAborted&) {
@@ -130,6 +136,9 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int number, const 
             // Whatever a step said then (a card not found, most likely), the page had gone with
             // the browser: the row names that, and no later row tries.
             cut(ctx, row, kBrowserClosedRow);
+        else if (dynamic_cast<const CallNotListed*>(&e) && may_be_completed(taken.earlier))
+            // Gone from the list may well mean completed by the run that was cut: the mark stays.
+            keep_earlier_mark(row);
         else if (row.completion_pressed && !dynamic_cast<const PortalRefused*>(&e) &&
                  !dynamic_cast<const NotPressed*>(&e))
             // The completion went out and the portal did not refuse it: only the list can tell.
@@ -237,6 +246,14 @@ void JobRun::cut(const StepContext& ctx, Row& row, const std::string& reason) {
     if (!row.completion_pressed) return fail(ctx, row, reason, false);
     RowResult result = RowResult::to_check(CheckCause::completion_pressed, "중단됨");
     log_(row.log_prefix + result_words(result) + " (" + reason + ")");
+    finish(row, std::move(result));
+}
+
+void JobRun::keep_earlier_mark(Row& row) {
+    RowResult result = row.taken.earlier;
+    if (!result.reason.ends_with(kNotListedAside))
+        result.reason += (result.reason.empty() ? "" : " · ") + std::string(kNotListedAside);
+    log_(row.log_prefix + result_words(result));
     finish(row, std::move(result));
 }
 

@@ -72,6 +72,9 @@ class JobRun {
     void cut(const StepContext& ctx, Row& row, const std::string& reason);
     // A row that failed once its completion was out: to check, never to run again unasked.
     void to_check_after_completion(const StepContext& ctx, Row& row, const std::string& reason);
+    // A row taken again whose completion may have gone through, and whose call the list no
+    // longer offers: it keeps the mark it came with, never a plain failure to run again.
+    void keep_earlier_mark(Row& row);
     void succeed(Row& row, const std::vector<std::string>& unfinished);
 
     const Logger& log_;

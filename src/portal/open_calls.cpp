@@ -42,9 +42,13 @@ constexpr const char* kOpenCardsScript = R"(() => {
 
 }  // namespace
 
-std::set<std::string> open_serials_on_list(const StepContext& ctx, const ConfigRecord& config) {
+std::set<std::string> open_serials_on_list(const StepContext& ctx, const ConfigRecord& config,
+                                           const std::function<bool()>& stop_requested) {
     go_to_call_list(ctx, text_member_or_default(config, "call_list_url"));
-    if (!load_whole_list(ctx)) throw std::runtime_error("목록 끝까지 불러오지 못함");
+    const auto next_page = [&] {
+        if (stop_requested()) throw ListReadingStopped();
+    };
+    if (!load_whole_list(ctx, next_page)) throw std::runtime_error("목록 끝까지 불러오지 못함");
     if (!call_list_shown(ctx)) throw std::runtime_error("목록이 보이지 않음");
 
     std::set<std::string> open;

@@ -16,9 +16,12 @@ using Clock = std::chrono::steady_clock;
 
 // The open calls, or why they could not be read; the ends of the whole pre-check pass through.
 std::set<std::string> read_open_calls(const StepContext& ctx, const ConfigRecord& config,
+                                      const RunControl& control,
                                       std::optional<std::string>& unread) {
     try {
-        return open_serials_on_list(ctx, config);
+        return open_serials_on_list(ctx, config, [&] { return control.stop_requested(); });
+    } catch (const ListReadingStopped&) {
+        throw;
     } catch (const std::exception& e) {
         if (const std::optional<RunEnd> end = run_end_of(ctx, e)) {
             if (*end == RunEnd::aborted) throw RunAborted();
@@ -60,7 +63,11 @@ RunEnd pre_check_rows(const StepContext& ctx, const ConfigRecord& config,
     std::optional<std::string> unread;
     std::set<std::string> open;
     try {
-        open = read_open_calls(ctx, config, unread);
+        open = read_open_calls(ctx, config, control, unread);
+    } catch (const ListReadingStopped& e) {
+        ctx.log("사전 점검 " + std::string(e.what()) + " (점검하지 않은 " +
+                std::to_string(rows.size()) + "건은 그대로)");
+        return RunEnd::stopped;
     } catch (const std::exception& e) {
         return run_end_of(ctx, e).value_or(RunEnd::browser_closed);
     }

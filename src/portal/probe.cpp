@@ -90,7 +90,7 @@ Outcome first_ready(const std::vector<Rung>& rungs, const Looking& looking) {
             return outcome;
         }
         const int left = left_ms();
-        if (left <= 0) break;
+        if (left <= 0 || (looking.give_up && looking.give_up())) break;
         // A page that cannot wait will not bring a rung's element either.
         if (looking.pause && failure_of([&] { looking.pause(std::min(looking.poll_ms, left)); }))
             break;

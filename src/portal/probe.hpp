@@ -58,13 +58,16 @@ struct Looking {
     int poll_ms = 100;
     std::function<void(int ms)> pause;
     std::function<void(const std::string&)> on_first_look;
+    // Asked after each look at which no rung acted: true ends the looking before the deadline,
+    // for a caller that can tell its rungs will not change by waiting.
+    std::function<bool()> give_up;
 };
 
 // Looks at every rung in order, every `poll_ms`, until one acts or the deadline has passed; a
 // ladder whose rungs all fail costs one deadline, not the sum of theirs. A rung that cannot act
 // holds up none after it, and a rung earlier in the order wins over a later one that could act at
 // the same look. The misses are the rungs before the winner (all of them when none acted), each
-// with the reason of its last try.
+// with the reason of its last try. `give_up` may end it before the deadline.
 Outcome first_ready(const std::vector<Rung>& rungs, const Looking& looking);
 
 // The reason `action` failed, or none when it worked.

@@ -6,7 +6,7 @@
 namespace tavno {
 
 RunRow run_row_of(JobList::RowId id, const JobRecord& job) {
-    return {id, trimmed(value_text(member_or_null(job, "serial_no"))), job};
+    return {id, trimmed(value_text(member_or_null(job, "serial_no"))), job, {}};
 }
 
 }  // namespace tavno

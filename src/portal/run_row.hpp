@@ -8,6 +8,7 @@
 
 #include "jobs/job_list.hpp"
 #include "jobs/job_record.hpp"
+#include "jobs/row_result.hpp"
 
 namespace tavno {
 
@@ -16,6 +17,9 @@ struct RunRow {
     // Trimmed of white space.
     std::string serial;
     JobRecord job;
+    // What the row held when the run took it: a row whose completion may have gone through
+    // keeps that mark when its call is no longer listed.
+    RowResult earlier;
 };
 
 // The row as a run takes it: `job` as it stands, normalized by the caller.

@@ -17,7 +17,7 @@ void switch_sign_box_to_text(const StepContext& ctx, const cdp::Locator& sign_bo
         click_first_ready(ctx.page,
                           {{"button.btn_text", sign_box.locator("button.btn_text").first()},
                            {"Text 입력", ctx.page.get_by_role("button", std::string("Text 입력"))}},
-                          kTextModeClickMs);
+                          {.deadline_ms = kTextModeClickMs});
     if (!switched.outcome)
         throw std::runtime_error("Text 입력 버튼 클릭 실패: " +
                                  switched.outcome.misses.back().reason);

@@ -16,6 +16,8 @@ bool continues(const RowResult& result) {
 
 bool without_run_result(const RowResult& result) { return !is_run_result(result); }
 
+bool to_check(const RowResult& result) { return result.kind == ResultKind::to_check; }
+
 bool succeeded(const RowResult& result) {
     return result.kind == ResultKind::succeeded || result.kind == ResultKind::succeeded_to_check;
 }
@@ -44,6 +46,10 @@ bool any_row_to_run_again(const std::vector<RowResult>& results) {
 
 std::size_t interrupted_rows(const std::vector<RowResult>& results) {
     return count_where(results, may_be_completed);
+}
+
+std::vector<std::size_t> rows_perhaps_completed(const std::vector<RowResult>& results) {
+    return rows_where(results, to_check);
 }
 
 std::vector<std::size_t> rows_to_continue(const std::vector<RowResult>& results) {

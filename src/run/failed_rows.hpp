@@ -17,6 +17,9 @@ bool any_row_to_run_again(const std::vector<RowResult>& results);
 // Of those, the rows that may have been completed already: cut after their completion was pressed,
 // or in hand when a run ended without a word.
 std::size_t interrupted_rows(const std::vector<RowResult>& results);
+// The rows whose completion may have gone through (to check, for any cause): a fresh start leaves
+// them out unless the user takes them.
+std::vector<std::size_t> rows_perhaps_completed(const std::vector<RowResult>& results);
 // The rows "이어서 실행" takes: those without a result, and those a run was cut in.
 std::vector<std::size_t> rows_to_continue(const std::vector<RowResult>& results);
 bool any_row_to_continue(const std::vector<RowResult>& results);

@@ -45,6 +45,7 @@ void Run::take_rows(const JobList& table, const std::vector<std::size_t>& positi
         index_.emplace(id, rows_.size());
         rows_.push_back({position, "[" + std::to_string(rows_.size() + 1) + "] "});
         taken_.push_back(run_row_of(id, job));
+        taken_.back().earlier = table.result(position);
     }
 }
 

@@ -42,6 +42,14 @@ std::string path_text(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+// Rows as the table numbers them: "1, 4, 7".
+std::string table_numbers(const std::vector<size_t>& rows) {
+    std::string numbers;
+    for (const size_t row : rows)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(row + 1);
+    return numbers;
+}
+
 std::string now_text() {
     return QDateTime::currentDateTime()
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
@@ -58,6 +66,8 @@ void RunCommands::on_start() {
             throw Refusal(Refusal::Kind::warning, "작업 없음", "작업 목록이 비어 있습니다.");
         // Settings that cannot be read are refused before anything is asked.
         ctx_.settings.get_config();
+        std::vector<size_t> rows(ctx_.jobs.size());
+        std::iota(rows.begin(), rows.end(), size_t{0});
         // A fresh run clears every result: calls completed minutes ago would run again.
         if (const EarlierResults earlier = earlier_results(ctx_.jobs.results()); earlier.rows > 0) {
             const QString text = QStringLiteral(
@@ -65,12 +75,38 @@ void RunCommands::on_start() {
                                      "모든 행을 처음부터 다시 실행할까요?")
                                      .arg(earlier.rows)
                                      .arg(earlier.succeeded);
-            if (!ctx_.feedback.prompts().question(QStringLiteral("다시 실행"), text)) return;
+            const std::vector<size_t> held = rows_perhaps_completed(ctx_.jobs.results());
+            if (held.empty()) {
+                if (!ctx_.feedback.prompts().question(QStringLiteral("다시 실행"), text)) return;
+            } else if (!take_perhaps_completed(text, held, rows)) {
+                return;
+            }
         }
-        std::vector<size_t> rows(ctx_.jobs.size());
-        std::iota(rows.begin(), rows.end(), size_t{0});
         start_run(rows, true);
     });
+}
+
+bool RunCommands::take_perhaps_completed(const QString& question, const std::vector<size_t>& held,
+                                         std::vector<size_t>& rows) {
+    const QString n = QString::number(held.size());
+    const QString text =
+        question + QStringLiteral(
+                       "\n\n그중 %1건은 완료가 이미 처리되었을 수 있는 행('확인 필요')입니다. "
+                       "포털에서 직접 확인하기 전에는 빼고 실행하세요.")
+                       .arg(n);
+    const int answer = ctx_.feedback.prompts().choose(
+        QStringLiteral("다시 실행"), text,
+        {QStringLiteral("%1건은 빼고 실행").arg(n), QStringLiteral("%1건도 다시 실행").arg(n),
+         QStringLiteral("취소")});
+    if (answer == 2) return false;
+    if (answer == 1) return true;
+    std::erase_if(rows, [&](size_t row) { return std::ranges::binary_search(held, row); });
+    if (rows.empty())
+        throw Refusal(Refusal::Kind::warning, "다시 실행",
+                      "실행할 행이 없습니다: 모든 행이 완료되었을 수 있는 행입니다.");
+    ctx_.feedback.log("완료되었을 수 있는 " + std::to_string(held.size()) +
+                      "건은 빼고 실행 (결과 그대로): 표의 " + table_numbers(held) + "행");
+    return true;
 }
 
 void RunCommands::on_stop() {
@@ -123,10 +159,8 @@ QString RunCommands::interrupted_warning(size_t interrupted) {
 
 void RunCommands::start_rows_again(const std::string& command, const std::vector<size_t>& rows) {
     // The run numbers its rows from 1 in its log lines: the table's numbers say which is which.
-    std::string numbers;
-    for (const size_t row : rows)
-        numbers += (numbers.empty() ? "" : ", ") + std::to_string(row + 1);
-    ctx_.feedback.log(command + " (" + std::to_string(rows.size()) + "건): 표의 " + numbers + "행");
+    ctx_.feedback.log(command + " (" + std::to_string(rows.size()) + "건): 표의 " +
+                      table_numbers(rows) + "행");
     ctx_.feedback.unless_refused([&] { start_run(rows, false); });
 }
 
@@ -290,7 +324,10 @@ void RunCommands::show_run() {
 void RunCommands::start_run(const std::vector<size_t>& rows, bool fresh) {
     ctx_.job_list.destroy_editor();
     // Nothing changes until the run's record exists.
-    JobList table = table_for_run(fresh);
+    JobList table = table_for_run();
+    // A fresh run clears the results of the rows it takes; a row it leaves out keeps its mark.
+    if (fresh)
+        for (const size_t row : rows) table.set_result(row, {});
     ConfigRecord config = ctx_.settings.get_config();
     std::shared_ptr<Run> run;
     try {
@@ -322,9 +359,9 @@ void RunCommands::on_pre_check() {
             ctx_.feedback.log("사전 점검: 실행 결과가 있는 " + std::to_string(kept) +
                               "행은 그대로 두고 건너뜀");
         ctx_.job_list.destroy_editor();
-        // An earlier pre-check's results go: a row this one does not reach shows none.
-        JobList table = table_for_run(false);
-        for (const size_t row : rows) table.set_result(row, {});
+        // An earlier pre-check's result stays until this one reaches the row: a pre-check stopped
+        // while it reads the list leaves every row as it was.
+        JobList table = table_for_run();
         std::shared_ptr<Run> run =
             Run::pre_check(std::move(config), table, rows, ctx_.results, ctx_.run_log);
         hand_to_worker(std::move(run), std::move(table));
@@ -339,14 +376,11 @@ void RunCommands::hand_to_worker(std::shared_ptr<Run> run, JobList table) {
     show_run();
 }
 
-JobList RunCommands::table_for_run(bool fresh) const {
+JobList RunCommands::table_for_run() const {
     // The same rows with the same identities and results, each normalized: the one time a row
     // is normalized on its way to the portal.
     JobList table = ctx_.jobs;
-    for (size_t i = 0; i < table.size(); ++i) {
-        table[i] = ctx_.job_list.normalize_job(table[i]);
-        if (fresh) table.set_result(i, {});
-    }
+    for (size_t i = 0; i < table.size(); ++i) table[i] = ctx_.job_list.normalize_job(table[i]);
     return table;
 }
 

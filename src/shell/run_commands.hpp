@@ -118,8 +118,12 @@ class RunCommands {
     // Logs which rows of the table the command runs again, then starts them.
     void start_rows_again(const std::string& command, const std::vector<size_t>& rows);
     static QString interrupted_warning(size_t interrupted);
+    // Asks a fresh start whether to take the rows whose completion may have gone through; false
+    // when the user cancelled. Left out, they leave `rows`.
+    bool take_perhaps_completed(const QString& question, const std::vector<size_t>& held,
+                                std::vector<size_t>& rows);
     // The table as a run finds it: every row normalized, its result cleared when `fresh`.
-    JobList table_for_run(bool fresh) const;
+    JobList table_for_run() const;
 
     Context ctx_;
     // The run queued or going on; null when none is.

@@ -329,6 +329,10 @@ std::optional<UnfinishedRun> find_unfinished_run(const std::filesystem::path& ro
     for (const auto& [row, state] : states) {
         if (state == RowState::started)
             run.results[row] = RowResult::to_check(CheckCause::run_interrupted);
+        // The list is looked at once the last row is done; a run cut before then never saw
+        // these calls leave it.
+        else if (run.results[row].kind == ResultKind::succeeded)
+            run.results[row] = RowResult::succeeded({std::string(kCompletionUnchecked)});
         run.table[row]["result_msg"] = result_words(run.results[row]);
     }
 

@@ -89,7 +89,8 @@ class RunLogFile {
 // A run whose journal has no end record: the table as it stood, with the results the run
 // recorded (a torn last line is ignored) and the row the run had started and never reported on
 // marked as interrupted: it may or may not have been completed on the portal, so it is never run
-// again without the user looking.
+// again without the user looking. A success the run recorded is marked unchecked: the list had not
+// yet shown its call gone.
 struct UnfinishedRun {
     std::filesystem::path folder;
     std::vector<JobRecord> table;

@@ -67,15 +67,17 @@ TEST(Timeouts, TryClickLooksOnceAndClicksOnlyWhatCanTakeTheClickNow) {
     struct Case {
         std::string selector;
         bool pressed;
+        bool absent;
+        bool hidden;
         bool covered;
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {"#missing", false, false, "no element matches"},
-        {"#hidden", false, false, "element is not visible"},
-        {"#off", false, false, "element is not enabled"},
-        {"#under", false, true, "<div id=\"cover\"> intercepts pointer events"},
-        {"#ready", true, false, ""},
+        {"#missing", false, true, false, false, "no element matches"},
+        {"#hidden", false, false, true, false, "element is not visible"},
+        {"#off", false, false, false, false, "element is not enabled"},
+        {"#under", false, false, false, true, "<div id=\"cover\"> intercepts pointer events"},
+        {"#ready", true, false, false, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selector);
@@ -84,6 +86,8 @@ TEST(Timeouts, TryClickLooksOnceAndClicksOnlyWhatCanTakeTheClickNow) {
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000)) << "it never waits";
         EXPECT_EQ(tried.pressed, c.pressed);
         EXPECT_FALSE(tried.unconfirmed);
+        EXPECT_EQ(tried.absent, c.absent);
+        EXPECT_EQ(tried.hidden, c.hidden);
         EXPECT_EQ(tried.covered, c.covered);
         EXPECT_EQ(tried.reason, c.reason);
     }

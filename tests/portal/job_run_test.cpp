@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "browser/cdp.hpp"
+#include "portal/pre_check.hpp"
 #include "portal_fixture.hpp"
 
 using namespace tavno;
@@ -456,4 +458,66 @@ TEST_F(JobRun, APressIsSentOnceByTheFirstRungThatCanTakeItAndNeverThroughACover)
         EXPECT_EQ(tried("완료 버튼 클릭 시도: #btn_close"), every_rung ? 1 : 0);
         EXPECT_EQ(rungs_tried, every_rung ? 9 : 1);
     }
+}
+
+// A row taken again whose completion may have gone through keeps its mark when the list no longer
+// offers its call; any other row whose call is gone fails as before.
+TEST_F(JobRun, ARowTakenAgainKeepsItsMarkWhenItsCallIsGone) {
+    site.add_call({.serial = "TV9000K009"});
+    std::vector<RunRow> rows =
+        run_rows({{{"serial_no", "TV1000G001"}}, {{"serial_no", "TV2000G002"}}});
+    rows[0].earlier = RowResult::to_check(CheckCause::run_interrupted);
+    rows[1].earlier = RowResult::failed("시리얼 TV2000G002 항목(Start Work) 찾기 실패");
+    log_in();
+
+    automation->process_jobs(config(), rows, control, kept);
+
+    const auto by_row = latest_results();
+    ASSERT_EQ(by_row.size(), 2u);
+    EXPECT_EQ(by_row.at(0).result.kind, ResultKind::to_check);
+    EXPECT_EQ(by_row.at(0).result.cause, CheckCause::run_interrupted);
+    EXPECT_EQ(by_row.at(0).message,
+              "확인 필요: 지난 실행이 이 행에서 중단됨 · 목록에 없음 (이미 완료되었을 수 있음)");
+    EXPECT_EQ(by_row.at(1).message, "실패: 시리얼 TV2000G002 항목(Start Work) 찾기 실패");
+}
+
+// A stop pressed while the check pass or the pre-check reads a long list ends the reading before
+// its next page: the completed row is left unchecked, the pre-checked rows as they were.
+TEST_F(JobRun, StopIsHeardWhileTheListIsRead) {
+    site.set_list({.page_size = 1, .loading = ListLoading::more_button});
+    for (int i = 1; i <= 8; ++i)
+        site.add_call({.serial = "TV" + std::to_string(1000 * i) + "L00" + std::to_string(i)});
+    log_in();
+    const auto stop_on = [](RunControl& stop, const std::function<bool()>& reading) {
+        return std::jthread([&stop, reading] {
+            if (reading()) stop.request_stop();
+        });
+    };
+    const auto more_clicks_since = [&](const std::string& start) {
+        const auto lines = log_lines();
+        const auto from = std::find(lines.begin(), lines.end(), start);
+        return std::count(from, lines.end(), "리스트 더보기 클릭");
+    };
+
+    {
+        auto stopper = stop_on(control, [&] { return wait_for_line("완료 확인 시작"); });
+        automation->process_jobs(config(), run_rows({{{"serial_no", "TV1000L001"}}}), control,
+                                 kept);
+    }
+    EXPECT_EQ(latest_results().at(0).message, "성공 (확인 필요: 완료 확인 못 함)");
+    EXPECT_TRUE(logged("완료 확인 못 함: 중지: 목록을 끝까지 읽기 전에 멈춤"));
+    EXPECT_LE(more_clicks_since("완료 확인 시작: 완료한 1건을 목록에서 확인"), 1);
+
+    RunControl pre_check_control;
+    RunEnd end{};
+    {
+        auto stopper = stop_on(pre_check_control, [&] { return wait_for_line("사전 점검 시작"); });
+        const std::vector<RowToCheck> rows = {{7, "TV2000L002", {}}, {8, "TV9999X999", {}}};
+        end = automation->pre_check(config(), rows, pre_check_control, kept);
+    }
+    EXPECT_EQ(end, RunEnd::stopped);
+    EXPECT_TRUE(
+        logged("사전 점검 중지: 목록을 끝까지 읽기 전에 멈춤 (점검하지 않은 2건은 그대로)"));
+    EXPECT_EQ(latest_results().count(6), 0u) << "no pre-check row reported";
+    EXPECT_LE(more_clicks_since("사전 점검 시작: 2건 (포털에서 아무것도 바꾸지 않음)"), 1);
 }

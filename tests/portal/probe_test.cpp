@@ -95,15 +95,16 @@ TEST(Probe, LadderLooksAtEveryRungTogetherAndTheEarliestReadyOneWins) {
                                  if (c.ready_from[i] == 0 || round < c.ready_from[i])
                                      throw std::runtime_error("not yet " + std::to_string(round));
                              }});
-        const Outcome outcome = first_ready(
-            rungs, {.deadline_ms = 250,
-                    .poll_ms = 50,
-                    .pause =
-                        [&](int ms) {
-                            ++pauses;
-                            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                        },
-                    .on_first_look = [&](const std::string& l) { heard.push_back(l); }});
+        const Outcome outcome =
+            first_ready(rungs, {.deadline_ms = 250,
+                                .poll_ms = 50,
+                                .pause =
+                                    [&](int ms) {
+                                        ++pauses;
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                                    },
+                                .on_first_look = [&](const std::string& l) { heard.push_back(l); },
+                                .give_up = {}});
 
         EXPECT_EQ(outcome.winner, c.winner);
         if (c.winner) {
@@ -127,4 +128,23 @@ TEST(Probe, LadderLooksAtEveryRungTogetherAndTheEarliestReadyOneWins) {
         EXPECT_EQ(heard, std::vector<std::string>(labels.begin(), labels.begin() + c.announced))
             << "each rung announced once, in order, before its first look";
     }
+}
+
+TEST(Probe, LadderEndsBeforeItsDeadlineOnceItsCallerGivesUp) {
+    int looks = 0;
+    int asked = 0;
+    const Outcome outcome = first_ready({{"a",
+                                          [&](int) {
+                                              ++looks;
+                                              throw std::runtime_error("hidden");
+                                          }}},
+                                        {.deadline_ms = 60000,
+                                         .poll_ms = 1,
+                                         .pause = [](int) {},
+                                         .on_first_look = {},
+                                         .give_up = [&] { return ++asked == 3; }});
+
+    EXPECT_FALSE(outcome);
+    EXPECT_EQ(looks, 3) << "asked after each look, and the third answer ended it";
+    EXPECT_EQ(outcome.summary(), "a 실패(hidden)");
 }

@@ -261,6 +261,54 @@ TEST_F(Commands, StartClearsEveryResultAndQueuesTheRun) {
     }));
 }
 
+// Rows whose completion may have gone through are left out of a fresh start, their marks kept,
+// unless the user takes them too.
+TEST_F(Commands, StartLeavesOutRowsThatMayBeCompletedUnlessTakenToo) {
+    const std::vector<JobRecord> rows = {
+        {{"serial_no", "A0000001"}, {"result_msg", "성공"}},
+        {{"serial_no", "B0000002"}, {"result_msg", "확인 필요: 완료 후에도 목록에 남아 있음"}},
+        {{"serial_no", "C0000003"}, {"result_msg", "확인 필요: 지난 실행이 이 행에서 중단됨"}},
+        {{"serial_no", "D0000004"}, {"result_msg", "실패: 저장 실패 (포털: HTTP 503)"}}};
+    enum Answer { leave_out, take_too, cancel };
+    const struct {
+        Answer answer;
+        std::vector<QString> results;
+    } cases[] = {
+        {leave_out,
+         {"", "확인 필요: 완료 후에도 목록에 남아 있음", "확인 필요: 지난 실행이 이 행에서 중단됨",
+          ""}},
+        {take_too, {"", "", "", ""}},
+        {cancel,
+         {"성공", "확인 필요: 완료 후에도 목록에 남아 있음",
+          "확인 필요: 지난 실행이 이 행에서 중단됨", "실패: 저장 실패 (포털: HTTP 503)"}},
+    };
+    const QString no_session = QStringLiteral(
+        "오류: 저장된 로그인 세션이 없습니다. 먼저 로그인 후 '로그인 세션 저장'을 눌러주세요.");
+    const QString left_out =
+        QStringLiteral("완료되었을 수 있는 2건은 빼고 실행 (결과 그대로): 표의 2, 3행");
+    qsizetype runs = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        set_jobs(rows);
+        prompts->boxes.clear();
+        prompts->choice_answers.push_back(c.answer);
+        const qsizetype left_out_before = log_messages().count(left_out);
+        click_button("스타트");
+        ASSERT_EQ(prompts->boxes.size(), 1u);
+        EXPECT_TRUE(prompts->boxes[0].text.contains(
+            QStringLiteral("그중 2건은 완료가 이미 처리되었을 수 있는 행('확인 필요')입니다.")))
+            << prompts->boxes[0].text.toStdString();
+        for (int row = 0; row < 4; ++row) EXPECT_EQ(cell(row, kResult), c.results[row]) << row;
+        // No browser and no session file here: a run ends at once with the worker's error line.
+        if (c.answer != cancel) ++runs;
+        ASSERT_TRUE(wait_until([&] {
+            pump_now();
+            return log_messages().count(no_session) == runs;
+        }));
+        EXPECT_EQ(log_messages().count(left_out) - left_out_before, c.answer == leave_out ? 1 : 0);
+    }
+}
+
 TEST_F(Commands, LoadingIntoAListThatHoldsRowsAsksWhetherToReplaceAppendOrKeepIt) {
     const auto calls = temp / "calls.txt";
     std::ofstream(calls) << "TV2640A001\nTV2640A002\n";

@@ -87,7 +87,8 @@ TEST_F(RunRecords, ACrashedRunIsOfferedOnceAndYesRestoresItsTableWithTheCutRowMa
             ASSERT_EQ(row_count(), 4);
             EXPECT_EQ(cell(0, kSerial), QStringLiteral("TV1000A001"));
             EXPECT_EQ(cell(0, kConfirmer), QStringLiteral("김철수"));
-            EXPECT_EQ(cell(0, kResult), QStringLiteral("성공"));
+            // The run never reached its look at the list: the success is not yet sure.
+            EXPECT_EQ(cell(0, kResult), QStringLiteral("성공 (확인 필요: 완료 확인 못 함)"));
             EXPECT_EQ(cell(1, kResult),
                       QStringLiteral("실패: 시리얼 TV2000B002 항목(Start Work) 찾기 실패"));
             EXPECT_EQ(cell(2, kResult), QStringLiteral("확인 필요: 지난 실행이 이 행에서 중단됨"));

@@ -765,16 +765,24 @@ TEST_F(WindowRun, AfterAKillTheProgramOffersTheRunBackAndGoesOnWithoutCompleting
         for (const auto& row : rows) results.push_back(row[kResult]);
         return results;
     };
-    EXPECT_EQ(
-        results_of(continued["restored_rows"]),
-        (std::vector<std::string>{"성공", "성공", "확인 필요: 지난 실행이 이 행에서 중단됨", ""}));
+    // The killed run never looked at the list: its successes are not yet sure.
+    const std::string unchecked = "성공 (확인 필요: 완료 확인 못 함)";
+    EXPECT_EQ(results_of(continued["restored_rows"]),
+              (std::vector<std::string>{unchecked, unchecked,
+                                        "확인 필요: 지난 실행이 이 행에서 중단됨", ""}));
     EXPECT_TRUE(continued["continue_question"].get<std::string>().starts_with(
         "결과가 없는 행과 중단된 행 2건을 이어서 실행할까요?"))
         << continued["continue_question"];
     const auto results = results_of(continued["rows"]);
     ASSERT_EQ(results.size(), 4u);
-    EXPECT_EQ(results[0], "성공");
-    EXPECT_EQ(results[1], "성공");
+    EXPECT_EQ(results[0], unchecked);
+    EXPECT_EQ(results[1], unchecked);
+    // Completed by the killed program, the cut row's call is gone: the row keeps its mark.
+    EXPECT_TRUE(
+        results[2] == "성공" ||
+        results[2] ==
+            "확인 필요: 지난 실행이 이 행에서 중단됨 · 목록에 없음 (이미 완료되었을 수 있음)")
+        << results[2];
     EXPECT_EQ(results[3], "성공") << what_the_runs_say(temp);
     // The killed program may or may not have completed the cut row's call; either way it is
     // completed once, and a completed call is no longer on the list to be found again.

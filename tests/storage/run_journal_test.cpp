@@ -120,26 +120,28 @@ TEST_F(RunJournalTest, RestoresWhatTheJournalHeldWhenItWasCut) {
     const std::string row1_result = R"({"type":"row_result","row":1,"result":"실패: 없음"})"
                                     "\n";
     const std::string interrupted = "확인 필요: 지난 실행이 이 행에서 중단됨";
+    // A success whose call the run never saw leave the list.
+    const std::string unchecked = "성공 (확인 필요: 완료 확인 못 함)";
     struct Case {
         std::string journal;
         std::vector<std::string> results;
         std::size_t rows_done;
     } cases[] = {
         {start, {"", "", ""}, 0},
-        {start + row0, {"성공", "", ""}, 1},
-        {start + row0 + row1_started, {"성공", interrupted, ""}, 1},
-        {start + row0 + row1_started + row1_result, {"성공", "실패: 없음", ""}, 2},
+        {start + row0, {unchecked, "", ""}, 1},
+        {start + row0 + row1_started, {unchecked, interrupted, ""}, 1},
+        {start + row0 + row1_started + row1_result, {unchecked, "실패: 없음", ""}, 2},
         // Torn inside the result, and torn just before its line break.
-        {start + row0 + row1_started + row1_result.substr(0, 30), {"성공", interrupted, ""}, 1},
+        {start + row0 + row1_started + row1_result.substr(0, 30), {unchecked, interrupted, ""}, 1},
         {start + row0 + row1_started + row1_result.substr(0, row1_result.size() - 1),
-         {"성공", interrupted, ""},
+         {unchecked, interrupted, ""},
          1},
         // A hand-edited line that makes no sense is passed over.
         {start +
              R"({"type":"row_result","row":7,"result":"x"})"
              "\n" +
              row0,
-         {"성공", "", ""},
+         {unchecked, "", ""},
          1},
     };
     for (const auto& c : cases) {
