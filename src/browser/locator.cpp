@@ -471,6 +471,24 @@ std::string Locator::inner_text(int timeout_ms) const {
     return r.value("text", "");
 }
 
+nlohmann::ordered_json Locator::evaluate(const std::string& function,
+                                         const nlohmann::ordered_json& arg) const {
+    return query_now(*page_, "locator.evaluate", [&](Resolution& res) {
+        const Json element = res.run(steps_, "scope", nullptr, false);
+        if (!element.contains("objectId")) {
+            const int count = res.run(steps_, "count", nullptr, true).get<int>();
+            if (count > 1) throw Error(strict_error("locator.evaluate", description_, count));
+            throw Error("locator.evaluate: no element matches " + description_);
+        }
+        // The function is ours and called as it stands; only the argument comes from outside.
+        const Json r = res.call_function(
+            element["objectId"].get<std::string>(),
+            "async function (arg) { return await (" + function + ")(this, arg); }",
+            Json::array({{{"value", arg}}}), true);
+        return r.value("value", Json());
+    });
+}
+
 void Locator::scroll_into_view_if_needed(int timeout_ms) const {
     act(*page_, steps_, description_, "locator.scroll_into_view_if_needed", timeout_ms, "scroll",
         nullptr);

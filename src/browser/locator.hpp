@@ -85,6 +85,11 @@ class Locator {
     void set_input_files(const std::filesystem::path& file,
                          std::optional<int> timeout_ms = {}) const;
     std::string inner_text(int timeout_ms) const;
+    // Calls the page function `function` with the one element matched now and `arg` (passed as
+    // JSON data, never spliced into the script); its result comes back as JSON. Does not wait:
+    // fails at once unless exactly one element matches.
+    nlohmann::ordered_json evaluate(const std::string& function,
+                                    const nlohmann::ordered_json& arg = nullptr) const;
     void scroll_into_view_if_needed(int timeout_ms) const;
 
     // The query as written, e.g. locator("li").get_by_role("button", name="Start Work").first()

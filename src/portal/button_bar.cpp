@@ -4,6 +4,7 @@
 
 #include "browser/cdp.hpp"
 #include "portal/click_ladder.hpp"
+#include "portal/covering_layer.hpp"
 #include "portal/dialogs.hpp"
 
 namespace tavno {
@@ -42,6 +43,10 @@ std::string fallback_script(const std::string& id) {
 void scroll_button_bar_into_view(const StepContext& ctx) {
     probe::best_effort(
         [&] { ctx.page.locator("div.tail_btn").first().scroll_into_view_if_needed(kBarScrollMs); });
+}
+
+void close_layer_over_button(const StepContext& ctx, const std::string& id) {
+    close_layer_over(ctx, ctx.page.locator("#" + id + ":visible").first());
 }
 
 ButtonPress click_button_bar_button(const StepContext& ctx, const std::string& id,

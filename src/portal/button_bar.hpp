@@ -39,6 +39,9 @@ struct ButtonPress {
 };
 
 void scroll_button_bar_into_view(const StepContext& ctx);
+// Closes a layer over the button before its press (close_layer_over). Called before the press's
+// answer is watched, so that nothing the layer's close sends is taken for the portal's answer.
+void close_layer_over_button(const StepContext& ctx, const std::string& id);
 // The rungs are looked at together for one click's limit, and the first, in ladder order, whose
 // button can take a click then is clicked; the dialog of the press is accepted even if the page's
 // listener is not. `announce` hears each rung's label before it is first looked at, and the

@@ -13,6 +13,7 @@
 #include "portal/call_cards.hpp"
 #include "portal/call_list_page.hpp"
 #include "portal/click_ladder.hpp"
+#include "portal/covering_layer.hpp"
 #include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
 
@@ -86,9 +87,19 @@ bool contains_serial(const std::string& upper_text, const std::string& upper_ser
     return false;
 }
 
+// A ladder's click that a layer took: the layer over any of its rungs closed, the ladder is looked
+// at once more. Nothing is asked of the page while no layer is in the way.
+LadderClick click_past_layers(const StepContext& ctx, const std::vector<ClickRung>& rungs,
+                              int deadline_ms) {
+    const LadderClick clicked = click_first_ready(ctx.page, rungs, {.deadline_ms = deadline_ms});
+    if (clicked.outcome || !clicked.covered) return clicked;
+    for (const ClickRung& rung : rungs) close_layer_over(ctx, rung.target);
+    return click_first_ready(ctx.page, rungs, {.deadline_ms = deadline_ms});
+}
+
 // Presses the first "Start Work" of the card, else of its parent, else of its grandparent; a link
 // before a button in each.
-bool click_start_work_around(cdp::Page& page, const cdp::Locator& card) {
+bool click_start_work_around(const StepContext& ctx, const cdp::Locator& card) {
     std::vector<ClickRung> rungs;
     for (const char* scope : {"", "xpath=..", "xpath=../.."}) {
         const cdp::Locator within = *scope ? card.locator(scope).first() : card;
@@ -96,7 +107,7 @@ bool click_start_work_around(cdp::Page& page, const cdp::Locator& card) {
             rungs.push_back({std::string(*scope ? scope : "card") + " " + role,
                              within.get_by_role(role, std::string("Start Work")).first()});
     }
-    return bool(click_first_ready(page, rungs, {.deadline_ms = kStartWorkClickMs}).outcome);
+    return bool(click_past_layers(ctx, rungs, kStartWorkClickMs).outcome);
 }
 
 bool click_more_view_button_if_present(const StepContext& ctx) {
@@ -168,7 +179,7 @@ bool click_start_work_in_cards(const StepContext& ctx, const char* kind,
         const auto serials = call_cards::serials_of(kind, text);
         if (std::find(serials.begin(), serials.end(), upper_serial) == serials.end()) continue;
 
-        if (!click_start_work_around(ctx.page, card)) continue;
+        if (!click_start_work_around(ctx, card)) continue;
         ctx.log("시리얼 일치 카드에서 Start Work 클릭: " + serial + " (" + kind + ")");
         wait_1s(ctx, "Start Work 클릭 후");
         return true;
@@ -178,9 +189,15 @@ bool click_start_work_in_cards(const StepContext& ctx, const char* kind,
 
 bool try_click_start_work_for_visible_serial(const StepContext& ctx, const std::string& serial) {
     for (const char* kind : call_cards::kKinds) {
-        // Trouble with one kind of card (the page changing under the query) leaves the others.
+        // Trouble with one kind of card (the page changing under the query) leaves the others; a
+        // layer that stays over the card leaves none.
         bool clicked = false;
-        probe::best_effort([&] { clicked = click_start_work_in_cards(ctx, kind, serial); });
+        try {
+            clicked = click_start_work_in_cards(ctx, kind, serial);
+        } catch (const LayerNotClosed&) {
+            throw;
+        } catch (...) {
+        }
         if (clicked) return true;
     }
     return false;
@@ -210,7 +227,7 @@ bool click_menu_item(const StepContext& ctx, const std::string& name, int timeou
     std::vector<ClickRung> rungs;
     for (const char* role : {"link", "button"})
         rungs.push_back({role, ctx.page.get_by_role(role, name).first()});
-    if (!click_first_ready(ctx.page, rungs, {.deadline_ms = timeout_ms}).outcome) return false;
+    if (!click_past_layers(ctx, rungs, timeout_ms).outcome) return false;
     ctx.log("메뉴 클릭: " + name);
     return true;
 }
@@ -233,11 +250,7 @@ void open_job_by_serial(const StepContext& ctx, const std::string& serial) {
     ensure_portal_answered(ctx);
     ensure_session_alive(ctx);
     ctx.step_boundary();
-    if (click_start_work_in_list_by_serial(ctx, serial)) {
-        // The form's page itself may be the portal's error page.
-        ensure_portal_answered(ctx);
-        return;
-    }
+    if (click_start_work_in_list_by_serial(ctx, serial)) return;
     throw CallNotListed("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
 }
 

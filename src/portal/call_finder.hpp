@@ -16,8 +16,8 @@ class CallNotListed : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Opens the call's work form through its "Start Work"; throws CallNotListed when the list does
-// not offer it.
+// Presses the call's "Start Work", which sends for its work form (wait_for_work_form); throws
+// CallNotListed when the list does not offer it.
 void open_job_by_serial(const StepContext& ctx, const std::string& serial);
 // Grows the list by the same rules as the search until it ends; false when the attempts ran out
 // first. `before_each_page` is heard before each growth, and may throw to end the loading.

@@ -17,6 +17,7 @@ constexpr int kCompletionAnswerMs = 15000;
 
 void click_complete_button_and_confirm(const StepContext& ctx) {
     scroll_button_bar_into_view(ctx);
+    close_layer_over_button(ctx, "btn_close");
     PressWatch watch(ctx);
     const ButtonPress clicked = click_button_bar_button(
         ctx, "btn_close",

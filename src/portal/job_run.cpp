@@ -12,6 +12,7 @@
 #include "portal/call_finder.hpp"
 #include "portal/call_list_page.hpp"
 #include "portal/completion.hpp"
+#include "portal/covering_layer.hpp"
 #include "portal/page_evidence.hpp"
 #include "portal/press_answer.hpp"
 #include "portal/record_members.hpp"
@@ -20,6 +21,7 @@
 #include "portal/save_report.hpp"
 #include "portal/signature.hpp"
 #include "portal/work_form.hpp"
+#include "portal/work_form_arrival.hpp"
 
 namespace tavno {
 
@@ -154,13 +156,17 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int number, const 
 }
 
 void JobRun::row_attempts(const StepContext& ctx, Row& row) {
+    StepContext in_row = ctx;
+    in_row.log_prefix = row.log_prefix;
     constexpr size_t retries = std::size(kRetryDelays);
     for (size_t retry = 0;; ++retry) {
         try {
-            return row_steps(ctx, row);
+            return row_steps(in_row, row);
         } catch (const PortalUnavailable& e) {
             // Thrown only before the row's first save, so the portal holds nothing of it yet.
             if (retry == retries) throw;
+            // A page that never came may still be on its way: the next try starts afresh.
+            restart_from_list_ = true;
             log_(row.log_prefix + e.what() + ": " + seconds_text(kRetryDelays[retry]) +
                  "초 후 다시 시도 (" + std::to_string(retry + 1) + "/" + std::to_string(retries) +
                  ")");
@@ -188,6 +194,7 @@ void JobRun::row_steps(const StepContext& ctx, Row& row) {
     else
         start_from_call_list(ctx, call_list_url_);
     open_job_by_serial(ctx, serial);
+    close_layer_over(ctx, wait_for_work_form(ctx));
     ctx.step_boundary();
     row.unfinished = fill_work_form(ctx, row.taken.job);
     // A row without a confirmer goes to the completion unsigned and unsaved.

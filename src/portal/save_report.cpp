@@ -29,6 +29,7 @@ void save_report(const StepContext& ctx, int round) {
     const std::string n = std::to_string(round);
     const std::string of = "/" + std::to_string(kReportSaves);
     ctx.log("고객서명 확인(저장) 버튼 클릭 시도(" + n + of + "): #btn_submit");
+    close_layer_over_button(ctx, "btn_submit");
     PressWatch watch(ctx);
     const ButtonPress clicked = click_submit_save_button(ctx);
     const PressAnswer answer = watch.wait_for_answer(kSaveDialogWindowMs);

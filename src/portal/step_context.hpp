@@ -35,6 +35,9 @@ struct StepContext {
     std::function<bool()> abort_requested;
     // Whether the browser went away (closed by hand, crashed): every page step fails from then on.
     std::function<bool()> browser_lost;
+    // "[n] " while a run's row is in hand, for the lines a step logs about the row as a whole
+    // rather than about its own doings; empty outside a row.
+    std::string log_prefix{};
 
     // Throws once the window asked the run to end. Steps call it only where leaving the portal as
     // it stands is safe: never between a click and the dialog it raises.

@@ -220,6 +220,26 @@ TEST(Actions, EvaluateExpressionsFunctionsAndArguments) {
     EXPECT_THROW(page.evaluate("this is not javascript"), EvaluationError);
 }
 
+TEST(Actions, ALocatorEvaluatesOnItsOneElementWithTheArgumentAsData) {
+    Tab t = new_tab();
+    Page& page = *t.page;
+    page.goto_url(data_url("<ul><li id='a'>하나</li><li id='b'>둘</li></ul>"));
+    const std::string tricky = "'); window.hacked = true; ('\"\\";
+    EXPECT_EQ(page.locator("#b").evaluate("(el, s) => el.textContent + s", tricky), "둘" + tricky);
+    EXPECT_EQ(page.locator("li").nth(1).evaluate(
+                  "async (el) => { await new Promise(r => setTimeout(r, 10)); return el.id; }"),
+              "b");
+    EXPECT_TRUE(page.evaluate("window.hacked === undefined").get<bool>());
+    for (const char* none_or_two : {"#none", "li"}) {
+        try {
+            page.locator(none_or_two).evaluate("(el) => el.id");
+            FAIL() << none_or_two;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(none_or_two), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(Actions, MouseWheelAndKeyboardScrollThePage) {
     Tab t = new_tab();
     Page& page = *t.page;

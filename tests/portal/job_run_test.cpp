@@ -266,8 +266,9 @@ TEST_F(JobRun, ARowIsAPlainSuccessOnlyWhenTheCallLeftTheListAndEveryRequestedSte
 }
 
 // A row ends on what the portal answered: a refused save ends the row before its completion, a
-// refused completion fails the row, one never answered leaves it to check, and the rows after a
-// fault start afresh from the list and succeed.
+// refused completion fails the row, one never answered leaves it to check, a layer over the form
+// is closed or fails its row alone, a slow form is filled whole once it is there and one that does
+// not come is tried again, and the rows after a fault start afresh from the list and succeed.
 TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
     struct Fault {
         CallSetup call;
@@ -276,6 +277,9 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
         int saves;
         int completions;
         bool completed;
+        int form_opens;
+        // A line the row logs; none: nothing asked.
+        const char* line;
     };
     const Fault faults[] = {
         {{.serial = "TV1000F001", .save_status = 503, .error_box = true},
@@ -284,40 +288,89 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
          "주세요.)",
          1,
          0,
-         false},
+         false,
+         1,
+         "확인(저장) 1회차 — 포털 응답: HTTP 503 · 저장 중 오류가 발생했습니다. 잠시 후 다시 "
+         "시도해 주세요."},
         {{.serial = "TV2000F002", .complete_status = 500, .error_box = true},
          ResultKind::failed,
          "실패: 완료 처리 실패 (포털: HTTP 500 · 완료 처리 중 오류가 발생했습니다.)",
          2,
          1,
-         false},
+         false,
+         1,
+         nullptr},
         // Never answered: the list decides, the call still open on it ...
         {{.serial = "TV3000F003", .complete_hangs = true},
          ResultKind::to_check,
          "확인 필요: 완료 후에도 목록에 남아 있음",
          2,
          1,
-         false},
+         false,
+         1,
+         "[3] 확인 필요: 완료 버튼을 누른 뒤 응답 없음"},
         // ... or gone from it.
         {{.serial = "TV3100F031", .complete_hangs_after_closing = true},
          ResultKind::succeeded,
          "성공",
          2,
          1,
-         true},
+         true,
+         1,
+         "[4] 성공 (목록에서 사라짐: TV3100F031)"},
         // A refusal without a word from the page: the request's status says it.
         {{.serial = "TV4000F004", .save_status = 500},
          ResultKind::failed,
          "실패: 저장 실패 (포털: HTTP 500)",
          1,
          0,
-         false},
-        {{.serial = "TV5000F005"}, ResultKind::succeeded, "성공", 2, 1, true},
+         false,
+         1,
+         nullptr},
+        {{.serial = "TV5000F005", .notice_layer = true},
+         ResultKind::succeeded,
+         "성공",
+         2,
+         1,
+         true,
+         1,
+         "[6] 화면을 가린 창 닫음: 공지사항 (닫기)"},
+        {{.serial = "TV6000F006", .stuck_layer = true},
+         ResultKind::failed,
+         "실패: 화면을 가린 창을 닫지 못함 (시스템 점검 안내)",
+         0,
+         0,
+         false,
+         1,
+         nullptr},
+        // Slow, within the page's time limit but longer than a field's own wait: waited for,
+        // never half filled.
+        {{.serial = "TV7000F007", .form_delay_ms = 4000},
+         ResultKind::succeeded,
+         "성공",
+         2,
+         1,
+         true,
+         1,
+         nullptr},
+        // Slower than the time limit (the fixture's five seconds): tried again from the list.
+        {{.serial = "TV8000F008", .form_delay_ms = 8000},
+         ResultKind::succeeded,
+         "성공",
+         2,
+         1,
+         true,
+         2,
+         "[9] 포털 응답 없음 (작업 화면이 5초 안에 열리지 않음): 10초 후 다시 시도 (1/2)"},
+        {{.serial = "TV9000F009"}, ResultKind::succeeded, "성공", 2, 1, true, 1, nullptr},
     };
     std::vector<JobRecord> rows;
     for (const Fault& fault : faults) {
         site.add_call(fault.call);
-        rows.push_back({{"serial_no", fault.call.serial}, {"confirmer", "김철수"}});
+        rows.push_back({{"serial_no", fault.call.serial},
+                        {"mov_time", "30"},
+                        {"arr_time", "10:00"},
+                        {"confirmer", "김철수"}});
     }
     log_in();
 
@@ -331,17 +384,26 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
         const ReportedResult& reported = by_row.at(static_cast<int>(i));
         EXPECT_EQ(reported.result.kind, fault.kind);
         EXPECT_EQ(reported.message, fault.result);
-        const CallRecord call = site.call(fault.call.serial);
+        CallRecord call = site.call(fault.call.serial);
         EXPECT_EQ(call.saves, fault.saves);
         EXPECT_EQ(call.completions, fault.completions);
         EXPECT_EQ(call.completed, fault.completed);
+        EXPECT_EQ(call.form_opens, fault.form_opens);
+        if (fault.line) {
+            EXPECT_TRUE(logged(fault.line)) << fault.line;
+        }
+        // What the portal received was the whole form, its first fields included.
+        if (call.saves > 0) {
+            EXPECT_EQ(call.fields["mov_time"], "30");
+            EXPECT_EQ(call.fields["arr_time"], "10:00");
+        }
+        const auto lines = lines_of_row(static_cast<int>(i));
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.starts_with("입력 실패/스킵"); }),
+            0);
     }
     EXPECT_EQ(site.repeated_completions(), 0);
-    EXPECT_TRUE(logged("[3] 확인 필요: 완료 버튼을 누른 뒤 응답 없음"));
-    EXPECT_TRUE(logged("[4] 성공 (목록에서 사라짐: TV3100F031)"));
-    EXPECT_TRUE(
-        logged("확인(저장) 1회차 — 포털 응답: HTTP 503 · 저장 중 오류가 발생했습니다. 잠시 "
-               "후 다시 시도해 주세요."));
 }
 
 // Each press reaches the portal once, by the first rung that can take it, by the script only
@@ -363,7 +425,8 @@ TEST_F(JobRun, APressIsSentOnceByTheFirstRungThatCanTakeItAndNeverThroughACover)
          2,
          1,
          "JS fallback"},
-        // The layer takes every rung's click; a script would click through it.
+        // A veil over the bar that no control or key lifts: neither a rung nor a script presses
+        // through it.
         {{.serial = "TV2000C002", .buttons_covered = true}, false, 0, 0, std::nullopt},
         // The page is busy with the press for longer than the click's limit: pressed once.
         {{.serial = "TV3000B003", .complete_busy_ms = 12000}, false, 0, 1, first_rung},
@@ -389,21 +452,21 @@ TEST_F(JobRun, APressIsSentOnceByTheFirstRungThatCanTakeItAndNeverThroughACover)
         const auto tried = [&](const std::string& line) {
             return std::count(lines.begin(), lines.end(), line);
         };
-        if (c.pressed_by) {
-            EXPECT_EQ(tried("완료 버튼 클릭 완료: " + *c.pressed_by), 1);
-        } else {
+        const auto rungs_tried = std::count_if(
+            lines.begin(), lines.end(),
+            [](const std::string& l) { return l.starts_with("완료 버튼 클릭 시도: "); });
+        if (!c.pressed_by) {
             EXPECT_EQ(by_row.at(static_cast<int>(row)).message,
-                      "실패: 완료 버튼(#btn_close) 클릭 실패");
-            EXPECT_EQ(tried("완료 버튼 클릭 시도: JS fallback"), 0) << "no script through a cover";
+                      "실패: 화면을 가린 창을 닫지 못함 (div.tail_btn)");
+            EXPECT_EQ(rungs_tried, 0) << "nothing is pressed under a cover, nor by a script";
+            continue;
         }
+        EXPECT_EQ(tried("완료 버튼 클릭 완료: " + *c.pressed_by), 1);
         // Each rung is named once, up to the one that pressed: all eight where none could.
-        const bool every_rung = !c.pressed_by || *c.pressed_by == "JS fallback";
+        const bool every_rung = *c.pressed_by == "JS fallback";
         EXPECT_EQ(tried(std::string("완료 버튼 클릭 시도: ") + first_rung), 1);
         EXPECT_EQ(tried("완료 버튼 클릭 시도: #btn_close"), every_rung ? 1 : 0);
-        EXPECT_EQ(std::count_if(
-                      lines.begin(), lines.end(),
-                      [](const std::string& l) { return l.starts_with("완료 버튼 클릭 시도: "); }),
-                  (every_rung ? 8 : 1) + (c.pressed_by == "JS fallback" ? 1 : 0));
+        EXPECT_EQ(rungs_tried, every_rung ? 9 : 1);
     }
 }
 

@@ -108,6 +108,8 @@ std::string form_variant_classes(const CallSetup& setup) {
     add(!setup.complete_dialogs, "complete_silent");
     add(setup.save_hangs, "save_hangs");
     add(setup.buttons_covered, "buttons_covered");
+    add(setup.notice_layer, "notice_layer");
+    add(setup.stuck_layer, "stuck_layer");
     return classes;
 }
 
@@ -227,6 +229,8 @@ void work_report(PortalState& state, const Request& req, Response& res) {
         return;
     }
     const CallSetup& setup = call->setup;
+    if (setup.form_delay_ms > 0 && call->record.form_opens == 1)
+        state.hold_for(std::chrono::milliseconds(setup.form_delay_ms));
     res.set_content(site_page(state, "work_report.html",
                               {{"no", std::to_string(call->no)},
                                {"serial", html_escaped(setup.serial)},
@@ -321,6 +325,11 @@ int PortalState::outage_status() const {
 void PortalState::hold_until_stopped() {
     std::unique_lock lock(hold_mutex_);
     hold_released_.wait(lock, [this] { return stopping_; });
+}
+
+void PortalState::hold_for(std::chrono::milliseconds length) {
+    std::unique_lock lock(hold_mutex_);
+    hold_released_.wait_for(lock, length, [this] { return stopping_; });
 }
 
 void PortalState::stop_holding() {

@@ -33,6 +33,8 @@ class PortalState {
 
     // Keeps a request unanswered until the site stops, as a portal that hangs does.
     void hold_until_stopped();
+    // Keeps a request unanswered this long, as a slow portal does; less when the site stops.
+    void hold_for(std::chrono::milliseconds length);
     void stop_holding();
 
     const std::filesystem::path site_dir;

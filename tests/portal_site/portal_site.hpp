@@ -113,6 +113,12 @@ struct CallSetup {
     // A layer lies over the button bar: its buttons show, but a click at their centre lands on
     // the layer and a script's click goes through it.
     bool buttons_covered = false;
+    // A notice ("공지사항", with a "닫기" button) lies over the whole form page whenever it opens.
+    bool notice_layer = false;
+    // A layer lies over the whole form page with no control to close it; Escape leaves it too.
+    bool stuck_layer = false;
+    // The form's page is answered this long after it was asked for, on the call's first open only.
+    int form_delay_ms = 0;
 };
 
 // A stretch of time in which every request, pages and data alike, is answered with `status`

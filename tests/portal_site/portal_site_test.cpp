@@ -237,6 +237,8 @@ TEST_F(PortalSiteTest, EachFormVariantMarksThePage) {
         {{.serial = "NOINST01", .missing_option = "설치"},
          "<body class=\"\" data-missing-option=\"설치\">"},
         {{.serial = "COVER001", .buttons_covered = true}, "<body class=\"buttons_covered\""},
+        {{.serial = "NOTICE01", .notice_layer = true}, "<body class=\"notice_layer\""},
+        {{.serial = "STUCK001", .stuck_layer = true}, "<body class=\"stuck_layer\""},
         {{.serial = "BUSY0001", .complete_busy_ms = 12000},
          "<button type=\"button\" id=\"btn_close\" data-busy-ms=\"12000\">"},
     };
@@ -249,7 +251,9 @@ TEST_F(PortalSiteTest, EachFormVariantMarksThePage) {
         EXPECT_THAT(res->body, HasSubstr(cases[no - 1].first.serial)) << no;
     }
     EXPECT_EQ(site.call("PLAIN001").form_opens, 1);
-    EXPECT_EQ(client.Get("/app/work_report.php?no=9", {{"Cookie", cookie}})->status, 404);
+    const std::string past_the_last = std::to_string(std::size(cases) + 1);
+    EXPECT_EQ(client.Get("/app/work_report.php?no=" + past_the_last, {{"Cookie", cookie}})->status,
+              404);
 }
 
 TEST_F(PortalSiteTest, SetUpTextReachesThePagesAsTextOnly) {

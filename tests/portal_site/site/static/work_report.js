@@ -92,5 +92,8 @@
         location.href = '/app/call_list_my.php';
     });
 
+    const notice = document.querySelector('.layer.notice');
+    notice.querySelector('.layer_close').addEventListener('click', () => notice.remove());
+
     form.addEventListener('submit', (event) => event.preventDefault());
 })();
