@@ -27,7 +27,7 @@ out=$(realpath "$3")
 scripts=$(cd "$(dirname "$0")" && pwd)
 w() { /usr/bin/python3 "$scripts/x11-window.py" "$@"; }
 title="Tavno 자동화 GUI"
-# Long enough for eight rows that each wait out a portal that does not answer, and the check
+# Long enough for every row to wait out a portal that does not answer, and the check
 # pass after them.
 run_limit_seconds=1200
 

@@ -70,6 +70,12 @@ std::vector<FaultyCall> faulty_calls() {
         {"저장·완료 버튼 숨김",
          {.serial = "TVFLT0006", .save_button_hidden = true, .complete_button_hidden = true}},
         {"버튼 위를 덮은 레이어", {.serial = "TVFLT0007", .buttons_covered = true}},
+        {"완료 후 응답 없음 (콜은 닫힘)",
+         {.serial = "TVFLT0009", .complete_hangs_after_closing = true}},
+        {"양식 위 공지사항 (닫기 있음)", {.serial = "TVFLT0010", .notice_layer = true}},
+        {"양식 위 안내창 (닫을 수 없음)", {.serial = "TVFLT0011", .stuck_layer = true}},
+        {"양식 첫 열기 4초 지연", {.serial = "TVFLT0012", .form_delay_ms = 4000}},
+        {"양식 첫 열기 20초 지연", {.serial = "TVFLT0013", .form_delay_ms = 20000}},
         {"", {.serial = "TVFLT0008", .customer = "누리학원"}},
     };
 }
