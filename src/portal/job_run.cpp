@@ -45,6 +45,11 @@ std::string end_reason(RunEnd end) {
 
 std::string seconds_text(std::chrono::seconds seconds) { return std::to_string(seconds.count()); }
 
+// " (화면: <file>)" after a row's log line when its page was kept; empty when none was.
+std::string evidence_aside(const std::optional<std::filesystem::path>& evidence) {
+    return evidence ? " (화면: " + utf8_text(evidence->filename()) + ")" : std::string();
+}
+
 constexpr std::string_view kNotListedAside = "목록에 없음 (이미 완료되었을 수 있음)";
 
 }  // namespace
@@ -236,7 +241,7 @@ void JobRun::fail(const StepContext& ctx, Row& row, const std::string& reason, b
     RowResult result = RowResult::failed(reason);
     if (keep_page) keep_evidence(ctx, row);
     std::string line = row.log_prefix + result_words(result);
-    if (row.evidence) line += " (화면: " + utf8_text(row.evidence->filename()) + ")";
+    line += evidence_aside(row.evidence);
     log_(line);
     finish(row, std::move(result));
 }
@@ -261,7 +266,7 @@ void JobRun::to_check_after_completion(const StepContext& ctx, Row& row,
     keep_evidence(ctx, row);
     RowResult result = RowResult::to_check(CheckCause::completion_pressed, reason);
     std::string line = row.log_prefix + result_words(result);
-    if (row.evidence) line += " (화면: " + utf8_text(row.evidence->filename()) + ")";
+    line += evidence_aside(row.evidence);
     log_(line);
     const RowResult kept = finish(row, std::move(result));
     // The list decides: a call gone from it was completed, whatever the page said.
@@ -276,7 +281,7 @@ void JobRun::succeed(Row& row) {
     const std::vector<std::string>& unfinished = row.unfinished;
     for (size_t i = 0; i < unfinished.size(); ++i) {
         std::string line = row.log_prefix + "확인 필요: " + unfinished[i];
-        if (i == 0 && row.evidence) line += " (화면: " + utf8_text(row.evidence->filename()) + ")";
+        if (i == 0) line += evidence_aside(row.evidence);
         log_(line);
     }
     completed_.push_back(
