@@ -18,6 +18,9 @@ constexpr std::string_view kStillListed = "완료 후에도 목록에 남아 있
 constexpr std::string_view kCompletionPressed = "완료 버튼을 누른 뒤 ";
 constexpr std::string_view kRunInterrupted = "지난 실행이 이 행에서 중단됨";
 constexpr std::string_view kInterruptedAside = " · ";
+constexpr std::string_view kSaveUnplaced = "저장 확인 못 함 (포털: ";
+constexpr std::string_view kCompletionUnplaced = "완료 응답 확인 못 함 (포털: ";
+constexpr std::string_view kPortalWordsEnd = ")";
 
 constexpr std::pair<ResultKind, std::string_view> kKindNames[] = {
     {ResultKind::none, "none"},
@@ -35,6 +38,11 @@ constexpr std::pair<CheckCause, std::string_view> kCauseNames[] = {
     {CheckCause::still_listed, "still_listed"},
     {CheckCause::completion_pressed, "completion_pressed"},
     {CheckCause::run_interrupted, "run_interrupted"},
+};
+
+constexpr std::pair<AnsweredPress, std::string_view> kPressNames[] = {
+    {AnsweredPress::save, "save"},
+    {AnsweredPress::completion, "completion"},
 };
 
 template <typename Value, std::size_t N>
@@ -56,8 +64,25 @@ std::string joined(std::string_view head, std::string_view tail) {
     return std::string(head).append(tail);
 }
 
+// "저장 확인 못 함 (포털: <words>)" and the completion's like it.
+std::string unplaced_words(AnsweredPress press, std::string_view box_words) {
+    return joined(press == AnsweredPress::save ? kSaveUnplaced : kCompletionUnplaced, box_words) +
+           std::string(kPortalWordsEnd);
+}
+
+// The box's words when `said` is the unplaced answer's form for `press`.
+std::optional<std::string> unplaced_box_words(std::string_view said, AnsweredPress press) {
+    const std::string_view head =
+        press == AnsweredPress::save ? kSaveUnplaced : kCompletionUnplaced;
+    if (!said.starts_with(head) || !said.ends_with(kPortalWordsEnd)) return std::nullopt;
+    said.remove_prefix(head.size());
+    said.remove_suffix(kPortalWordsEnd.size());
+    return std::string(said);
+}
+
 std::string to_check_words(const RowResult& result) {
     const std::string head = joined(kToCheck, kSeparator);
+    if (result.unplaced) return head + unplaced_words(*result.unplaced, result.reason);
     switch (result.cause) {
         case CheckCause::still_listed:
             return joined(head, kStillListed);
@@ -91,6 +116,8 @@ std::string rest_after(std::string_view text, std::string_view head) {
 RowResult read_to_check(std::string_view text) {
     const std::string rest = rest_after(text, kToCheck);
     const std::string_view said = rest;
+    if (auto words = unplaced_box_words(said, AnsweredPress::completion))
+        return RowResult::unplaced_answer(AnsweredPress::completion, std::move(*words));
     if (said == kStillListed) return RowResult::to_check(CheckCause::still_listed);
     if (said.starts_with(kCompletionPressed))
         return RowResult::to_check(CheckCause::completion_pressed,
@@ -136,6 +163,14 @@ RowResult RowResult::to_check(CheckCause cause, std::string reason) {
     return result;
 }
 
+RowResult RowResult::unplaced_answer(AnsweredPress press, std::string box_words) {
+    RowResult result = press == AnsweredPress::save
+                           ? failed(std::move(box_words))
+                           : to_check(CheckCause::completion_pressed, std::move(box_words));
+    result.unplaced = press;
+    return result;
+}
+
 RowResult RowResult::pre_check(std::vector<std::string> problems) {
     RowResult result;
     result.kind = problems.empty() ? ResultKind::pre_check_passed : ResultKind::pre_check_problem;
@@ -151,6 +186,9 @@ std::string result_words(const RowResult& result) {
         case ResultKind::succeeded_to_check:
             return succeeded_words(result.unfinished);
         case ResultKind::failed:
+            if (result.unplaced)
+                return joined(kFailed, kSeparator) +
+                       unplaced_words(*result.unplaced, result.reason);
             return result.reason.empty() ? std::string(kFailed)
                                          : joined(kFailed, kSeparator) + result.reason;
         case ResultKind::to_check:
@@ -174,7 +212,12 @@ RowResult read_stored_result(std::string_view stored) {
         return RowResult::pre_check(rest == kPassed ? std::vector<std::string>{}
                                                     : std::vector<std::string>{rest});
     }
-    if (said.starts_with(kFailed)) return RowResult::failed(rest_after(said, kFailed));
+    if (said.starts_with(kFailed)) {
+        std::string rest = rest_after(said, kFailed);
+        if (auto words = unplaced_box_words(rest, AnsweredPress::save))
+            return RowResult::unplaced_answer(AnsweredPress::save, std::move(*words));
+        return RowResult::failed(std::move(rest));
+    }
     if (said.starts_with(kToCheck)) return read_to_check(said);
     if (said.starts_with(kSucceeded)) return read_succeeded(said);
     RowResult other;
@@ -193,6 +236,12 @@ std::string_view cause_name(CheckCause cause) { return name_of(kCauseNames, caus
 
 std::optional<CheckCause> cause_named(std::string_view name) {
     return value_named(kCauseNames, name);
+}
+
+std::string_view press_name(AnsweredPress press) { return name_of(kPressNames, press); }
+
+std::optional<AnsweredPress> press_named(std::string_view name) {
+    return value_named(kPressNames, name);
 }
 
 ResultOutcome result_outcome(const RowResult& result) {

@@ -31,6 +31,9 @@ enum class ResultKind : unsigned char {
     other,
 };
 
+// The press a box answered.
+enum class AnsweredPress : unsigned char { save, completion };
+
 // Why a row is to check.
 enum class CheckCause : unsigned char {
     none,
@@ -54,11 +57,17 @@ struct RowResult {
     std::optional<std::filesystem::path> evidence;
     // How long the row took; none for a result not made by a run.
     double seconds = 0;
+    // The press the portal answered in a box whose words are neither its success nor its refusal
+    // words; the box's words are then the reason, for the technician to teach as success.
+    std::optional<AnsweredPress> unplaced;
 
     static RowResult succeeded(std::vector<std::string> unfinished = {});
     static RowResult failed(std::string reason);
     static RowResult to_check(CheckCause cause, std::string reason = {});
     static RowResult pre_check(std::vector<std::string> problems);
+    // An unplaced answer to a save is no save: the row failed before its completion. One to the
+    // completion leaves the row to check, as a completion pressed and not answered.
+    static RowResult unplaced_answer(AnsweredPress press, std::string box_words);
 
     bool operator==(const RowResult&) const = default;
 };
@@ -80,6 +89,8 @@ std::string_view kind_name(ResultKind kind);
 std::optional<ResultKind> kind_named(std::string_view name);
 std::string_view cause_name(CheckCause cause);
 std::optional<CheckCause> cause_named(std::string_view name);
+std::string_view press_name(AnsweredPress press);
+std::optional<AnsweredPress> press_named(std::string_view name);
 
 // What a result counts as at a run's end, in the export and in the table's colours.
 enum class ResultOutcome { none, success, failure, to_check, pre_check_problem };

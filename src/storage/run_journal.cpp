@@ -111,6 +111,7 @@ RowResult recorded_result(const ordered_json& line) {
     result.kind = *kind;
     result.cause = cause_named(text_member(line, "cause")).value_or(CheckCause::none);
     result.reason = text_member(line, "reason");
+    result.unplaced = press_named(text_member(line, "unplaced"));
     if (const auto warnings = line.find("warnings"); warnings != line.end() && warnings->is_array())
         for (const auto& warning : *warnings)
             if (warning.is_string()) result.unfinished.push_back(warning.get<std::string>());
@@ -270,6 +271,7 @@ void RunJournal::row_finished(std::size_t table_row, const std::string& serial,
     line["kind"] = kind_name(result.kind);
     if (result.cause != CheckCause::none) line["cause"] = cause_name(result.cause);
     if (!result.reason.empty()) line["reason"] = result.reason;
+    if (result.unplaced) line["unplaced"] = press_name(*result.unplaced);
     line["warnings"] = result.unfinished;
     line["seconds"] = result.seconds;
     if (result.evidence) line["evidence"] = utf8_text(result.evidence->filename());
