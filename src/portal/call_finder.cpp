@@ -14,6 +14,7 @@
 #include "portal/call_list_page.hpp"
 #include "portal/click_ladder.hpp"
 #include "portal/covering_layer.hpp"
+#include "portal/dialogs.hpp"
 #include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
 
@@ -242,7 +243,7 @@ void open_my_call_list_menu(const StepContext& ctx) {
 
 }  // namespace
 
-void open_job_by_serial(const StepContext& ctx, const std::string& serial) {
+StartWorkPress open_job_by_serial(const StepContext& ctx, const std::string& serial) {
     // The previous row may have left the portal's login form, whose page has no menu to search.
     ensure_session_alive(ctx);
     ctx.step_boundary();
@@ -250,7 +251,11 @@ void open_job_by_serial(const StepContext& ctx, const std::string& serial) {
     ensure_portal_answered(ctx);
     ensure_session_alive(ctx);
     ctx.step_boundary();
-    if (click_start_work_in_list_by_serial(ctx, serial)) return;
+    StartWorkPress press{ctx.dialogs.count(), 0};
+    probe::best_effort([&] {
+        press.list_origin = ctx.page.evaluate("() => performance.timeOrigin").get<double>();
+    });
+    if (click_start_work_in_list_by_serial(ctx, serial)) return press;
     throw CallNotListed("시리얼 " + serial + " 항목(Start Work) 찾기 실패");
 }
 

@@ -16,9 +16,18 @@ class CallNotListed : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The list's page as it stood just before "Start Work" was pressed: what the portal says to the
+// press comes after it.
+struct StartWorkPress {
+    // The page's boxes so far.
+    int boxes_before = 0;
+    // The list document's time origin: a document with another one is the page the press led to.
+    double list_origin = 0;
+};
+
 // Presses the call's "Start Work", which sends for its work form (wait_for_work_form); throws
 // CallNotListed when the list does not offer it.
-void open_job_by_serial(const StepContext& ctx, const std::string& serial);
+StartWorkPress open_job_by_serial(const StepContext& ctx, const std::string& serial);
 // Grows the list by the same rules as the search until it ends; false when the attempts ran out
 // first. `before_each_page` is heard before each growth, and may throw to end the loading.
 bool load_whole_list(const StepContext& ctx, const std::function<void()>& before_each_page);

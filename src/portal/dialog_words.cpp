@@ -11,11 +11,13 @@ namespace tavno {
 namespace {
 
 // Words a portal's refusal is made of, Korean and English alike. "실패" also stands in "전송
-// 실패", "에러" in "서버 에러", "없습니다" in "권한이 없습니다" and "대상이 없습니다".
+// 실패", "에러" in "서버 에러", "없습니다" in "권한이 없습니다" and "대상이 없습니다", "이미
+// 처리" in "이미 처리된 접수입니다".
 constexpr std::string_view kErrorWords[] = {
-    "실패",   "오류",    "에러",       "만료",        "다시 시도", "할 수 없",    "하지 못", "거부",
-    "누락",   "필수",    "입력하세요", "올바르지 않", "권한이 없", "없습니다",    "error",   "fail",
-    "denied", "invalid", "expired",    "exception",   "required",  "not allowed",
+    "실패",      "오류",      "에러",     "만료",        "다시 시도",  "할 수 없",
+    "하지 못",   "거부",      "누락",     "필수",        "입력하세요", "올바르지 않",
+    "권한이 없", "없습니다",  "error",    "fail",        "denied",     "invalid",
+    "expired",   "exception", "required", "not allowed", "이미 처리",
 };
 
 // How the portal says a save is stored, each as it stands in a longer sentence ("정상적으로

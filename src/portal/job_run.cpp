@@ -22,6 +22,7 @@
 #include "portal/signature.hpp"
 #include "portal/work_form.hpp"
 #include "portal/work_form_arrival.hpp"
+#include "portal/work_form_readback.hpp"
 
 namespace tavno {
 
@@ -58,6 +59,7 @@ RunEnd JobRun::take_rows(const StepContext& ctx, const ConfigRecord& config,
                          const std::vector<RunRow>& rows) {
     config_ = &config;
     call_list_url_ = text_member_or_default(config, "call_list_url");
+    success_words_ = success_words_of(config);
     size_t rows_left = 0;
     std::optional<RunEnd> early;
     try {
@@ -143,12 +145,18 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int number, const 
         else if (dynamic_cast<const CallNotListed*>(&e) && may_be_completed(taken.earlier))
             // Gone from the list may well mean completed by the run that was cut: the mark stays.
             keep_earlier_mark(row);
+        else if (const auto* unplaced = dynamic_cast<const UnplacedAnswer*>(&e))
+            unplaced->press == AnsweredPress::save
+                ? fail(ctx, row, RowResult::unplaced_answer(unplaced->press, unplaced->words))
+                : to_check_after_completion(
+                      ctx, row, RowResult::unplaced_answer(unplaced->press, unplaced->words));
         else if (row.completion_pressed && !dynamic_cast<const PortalRefused*>(&e) &&
                  !dynamic_cast<const NotPressed*>(&e))
             // The completion went out and the portal did not refuse it: only the list can tell.
-            to_check_after_completion(ctx, row, e.what());
+            to_check_after_completion(
+                ctx, row, RowResult::to_check(CheckCause::completion_pressed, e.what()));
         else
-            fail(ctx, row, e.what(), true);
+            fail(ctx, row, RowResult::failed(e.what()));
         if (!end && portal_down_rows_ == kPortalDownRowsToStop) {
             stop_reason_ = "포털 응답 없음 " + std::to_string(kPortalDownRowsToStop) + "행 연속";
             return RunEnd::stopped;
@@ -198,19 +206,20 @@ void JobRun::row_steps(const StepContext& ctx, Row& row) {
         go_to_call_list(ctx, call_list_url_);
     else
         start_from_call_list(ctx, call_list_url_);
-    open_job_by_serial(ctx, serial);
-    close_layer_over(ctx, wait_for_work_form(ctx));
+    const StartWorkPress press = open_job_by_serial(ctx, serial);
+    close_layer_over(ctx, wait_for_work_form(ctx, press));
     ctx.step_boundary();
     row.unfinished = fill_work_form(ctx, row.taken.job);
+    const std::string confirmer = trimmed(value_text(member_or_null(row.taken.job, "confirmer")));
+    if (!confirmer.empty()) enter_signature_text(ctx, confirmer);
+    ctx.step_boundary();
+    read_back_work_form(ctx, row.taken.job, confirmer);
     // A row without a confirmer goes to the completion unsigned and unsaved.
-    if (const std::string confirmer =
-            trimmed(value_text(member_or_null(row.taken.job, "confirmer")));
-        !confirmer.empty()) {
-        enter_signature_text(ctx, confirmer);
+    if (!confirmer.empty()) {
         // Never between a save's click and its dialog: a boundary only before each save.
         for (int round = 1; round <= kReportSaves; ++round) {
             ctx.step_boundary();
-            save_report(ctx, round);
+            save_report(ctx, round, success_words_);
         }
         log_("고객서명 확인자 입력/저장(" + std::to_string(kReportSaves) + "회): " + confirmer);
     }
@@ -219,7 +228,7 @@ void JobRun::row_steps(const StepContext& ctx, Row& row) {
     if (!row.unfinished.empty()) keep_evidence(ctx, row);
     ctx.step_boundary();
     row.completion_pressed = true;
-    click_complete_button_and_confirm(ctx);
+    click_complete_button_and_confirm(ctx, success_words_);
     log_(row.log_prefix + "완료 버튼 클릭/알림 확인 완료");
 }
 
@@ -237,8 +246,7 @@ RowResult JobRun::finish(Row& row, RowResult result) {
 
 // The page is kept only where it shows this row's trouble: not for a row without a serial, nor
 // once the user asked the run to end at once.
-void JobRun::fail(const StepContext& ctx, Row& row, const std::string& reason, bool keep_page) {
-    RowResult result = RowResult::failed(reason);
+void JobRun::fail(const StepContext& ctx, Row& row, RowResult result, bool keep_page) {
     if (keep_page) keep_evidence(ctx, row);
     std::string line = row.log_prefix + result_words(result);
     line += evidence_aside(row.evidence);
@@ -247,7 +255,7 @@ void JobRun::fail(const StepContext& ctx, Row& row, const std::string& reason, b
 }
 
 void JobRun::cut(const StepContext& ctx, Row& row, const std::string& reason) {
-    if (!row.completion_pressed) return fail(ctx, row, reason, false);
+    if (!row.completion_pressed) return fail(ctx, row, RowResult::failed(reason), false);
     RowResult result = RowResult::to_check(CheckCause::completion_pressed, "중단됨");
     log_(row.log_prefix + result_words(result) + " (" + reason + ")");
     finish(row, std::move(result));
@@ -261,10 +269,8 @@ void JobRun::keep_earlier_mark(Row& row) {
     finish(row, std::move(result));
 }
 
-void JobRun::to_check_after_completion(const StepContext& ctx, Row& row,
-                                       const std::string& reason) {
+void JobRun::to_check_after_completion(const StepContext& ctx, Row& row, RowResult result) {
     keep_evidence(ctx, row);
-    RowResult result = RowResult::to_check(CheckCause::completion_pressed, reason);
     std::string line = row.log_prefix + result_words(result);
     line += evidence_aside(row.evidence);
     log_(line);

@@ -12,6 +12,7 @@
 
 #include "jobs/config_record.hpp"
 #include "jobs/row_result.hpp"
+#include "jobs/success_words.hpp"
 #include "portal/completion_check.hpp"
 #include "portal/run_control.hpp"
 #include "portal/run_observer.hpp"
@@ -67,12 +68,12 @@ class JobRun {
     RunEnd settle_completed_rows(const StepContext& ctx, RunEnd end);
     void keep_evidence(const StepContext& ctx, Row& row);
     RowResult finish(Row& row, RowResult result);
-    void fail(const StepContext& ctx, Row& row, const std::string& reason, bool keep_page);
+    void fail(const StepContext& ctx, Row& row, RowResult result, bool keep_page = true);
     // The row cut by the window or by a lost browser: failed, or to check once its completion
     // was pressed.
     void cut(const StepContext& ctx, Row& row, const std::string& reason);
     // A row that failed once its completion was out: to check, never to run again unasked.
-    void to_check_after_completion(const StepContext& ctx, Row& row, const std::string& reason);
+    void to_check_after_completion(const StepContext& ctx, Row& row, RowResult result);
     // A row taken again whose completion may have gone through, and whose call the list no
     // longer offers: it keeps the mark it came with, never a plain failure to run again.
     void keep_earlier_mark(Row& row);
@@ -84,6 +85,8 @@ class JobRun {
     // Set by take_rows for the rows it takes.
     std::string call_list_url_;
     const ConfigRecord* config_ = nullptr;
+    // The technician's own words for a stored save and a done completion.
+    SuccessWords success_words_;
     std::vector<CompletedRow> completed_;
     // The last row did not succeed: the next one starts from a fresh load of the list.
     bool restart_from_list_ = false;

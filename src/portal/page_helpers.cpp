@@ -6,6 +6,7 @@
 
 #include "browser/cdp.hpp"
 #include "jobs/value_rules.hpp"
+#include "portal/field_element.hpp"
 #include "portal/probe.hpp"
 
 namespace tavno {
@@ -29,8 +30,9 @@ bool fill_if_present(const StepContext& ctx, const std::string& selector,
     const std::string text = value_text(value);
     if (text.empty()) return true;
     const auto failure = probe::failure_of([&] {
-        ctx.page.locator(selector).first().click(kFillClickTimeoutMs);
-        ctx.page.locator(selector).first().fill(text);
+        const cdp::Locator field = field_element(ctx, selector);
+        field.click(kFillClickTimeoutMs);
+        field.fill(text);
     });
     if (failure) {
         ctx.log("입력 실패/스킵 (" + selector + "): " + *failure);
@@ -48,7 +50,7 @@ bool select_if_present(const StepContext& ctx, const std::string& selector,
     // texts is picked by value without first waiting out the time limit for a label.
     std::optional<cdp::OptionMatch> matched;
     const auto failure =
-        probe::failure_of([&] { matched = ctx.page.locator(selector).select_option(text); });
+        probe::failure_of([&] { matched = field_element(ctx, selector).select_option(text); });
     if (failure) {
         ctx.log("선택 실패/스킵 (" + selector + "): " + *failure);
         return false;

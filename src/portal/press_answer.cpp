@@ -19,12 +19,21 @@ constexpr int kFirstRefusingStatus = 400;
 // A request refused: the page's own box, if it shows one, says why within this.
 constexpr auto kWordsGrace = std::chrono::milliseconds(1000);
 
-// The first request the press sent that the portal refused or that got no answer: "HTTP 503",
-// "net::ERR_CONNECTION_RESET".
-std::optional<std::string> refused_request(const cdp::Page& page) {
+struct RefusedRequest {
+    // "HTTP 503", "net::ERR_CONNECTION_RESET".
+    std::string words;
+    bool passing;
+};
+
+constexpr int kFirstServerErrorStatus = 500;
+
+// The first request the press sent that the portal refused or that got no answer.
+std::optional<RefusedRequest> refused_request(const cdp::Page& page) {
     for (const cdp::SentRequest& sent : page.watched_requests()) {
-        if (sent.status >= kFirstRefusingStatus) return "HTTP " + std::to_string(sent.status);
-        if (!sent.failure.empty() && sent.status == 0) return sent.failure;
+        if (sent.status >= kFirstRefusingStatus)
+            return RefusedRequest{"HTTP " + std::to_string(sent.status),
+                                  sent.status >= kFirstServerErrorStatus};
+        if (!sent.failure.empty() && sent.status == 0) return RefusedRequest{sent.failure, true};
     }
     return std::nullopt;
 }
@@ -46,26 +55,47 @@ PressWatch::~PressWatch() {
     probe::best_effort([&] { ctx_.page.stop_watching_requests(); });
 }
 
-PressAnswer PressWatch::wait_for_answer(int window_ms) {
+PressAnswer PressWatch::wait_for_answer(int window_ms, AnsweredPress press,
+                                        const SuccessWords& taught) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(window_ms);
     std::optional<Clock::time_point> refused_at;
+    std::optional<Clock::time_point> unplaced_at;
     for (;;) {
-        std::string error_box;
-        bool answered = false;
+        std::string refusal_box;
+        std::string unplaced_box;
+        bool success = false;
         for (const Dialogs::Seen& seen : ctx_.dialogs.since(snapshot_)) {
-            if (dialog_asks(seen.type, seen.message)) continue;
-            if (dialog_reports_error(seen.message))
-                error_box = seen.message;
-            else
-                answered = true;
+            switch (box_meaning(seen.type, seen.message, press, taught)) {
+                case BoxMeaning::question:
+                    break;
+                case BoxMeaning::refusal:
+                    refusal_box = seen.message;
+                    break;
+                case BoxMeaning::success:
+                    success = true;
+                    break;
+                case BoxMeaning::unknown:
+                    unplaced_box = seen.message;
+                    break;
+            }
         }
-        const std::optional<std::string> refusal = refused_request(ctx_.page);
-        if (refusal && !refused_at) refused_at = Clock::now();
-        if (!error_box.empty() || (refusal && Clock::now() >= *refused_at + kWordsGrace))
-            return {PressAnswer::Kind::refused, joined(refusal.value_or(""), error_box)};
-        if (answered && !refusal) return {PressAnswer::Kind::answered, {}};
-        if (Clock::now() >= deadline) {
-            if (refusal) return {PressAnswer::Kind::refused, *refusal};
+        const std::optional<RefusedRequest> refusal = refused_request(ctx_.page);
+        const auto now = Clock::now();
+        if (refusal && !refused_at) refused_at = now;
+        if (!unplaced_box.empty() && !unplaced_at) unplaced_at = now;
+        const auto refused = [&] {
+            return PressAnswer{PressAnswer::Kind::refused,
+                               joined(refusal ? refusal->words : "", refusal_box),
+                               refusal && refusal->passing};
+        };
+        if (!refusal_box.empty() || (refusal && now >= *refused_at + kWordsGrace)) return refused();
+        if (success && !refusal) return {PressAnswer::Kind::answered, {}};
+        // A box the run cannot place may be followed by the one it can, or by a refused request.
+        if (unplaced_at && !refusal && now >= *unplaced_at + kWordsGrace)
+            return {PressAnswer::Kind::unplaced, unplaced_box};
+        if (now >= deadline) {
+            if (refusal) return refused();
+            if (!unplaced_box.empty()) return {PressAnswer::Kind::unplaced, unplaced_box};
             return {};
         }
         if (ctx_.abort_requested()) throw RunAborted();

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "jobs/success_words.hpp"
 #include "portal/step_context.hpp"
 
 namespace tavno {
@@ -20,11 +21,32 @@ struct NotPressed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct PressAnswer {
-    enum class Kind { answered, refused, none };
-    Kind kind = Kind::none;
-    // For a refusal, the portal's words: "HTTP 503 · 저장 중 오류가 발생했습니다." or either.
+// The portal answered the press in a box whose words the run cannot place: neither its success
+// words (known or taught) nor a refusal. The press is not taken as done.
+struct UnplacedAnswer : std::runtime_error {
+    UnplacedAnswer(AnsweredPress press, std::string words)
+        : std::runtime_error(words), press(press), words(std::move(words)) {}
+    AnsweredPress press;
     std::string words;
+};
+
+struct PressAnswer {
+    enum class Kind {
+        // A box in the press's success words, and no refusal.
+        answered,
+        refused,
+        // A box in words that are neither; see UnplacedAnswer.
+        unplaced,
+        // Nothing the run can read: no box, no refused request.
+        none,
+    };
+    Kind kind = Kind::none;
+    // For a refusal, the portal's words: "HTTP 503 · 저장 중 오류가 발생했습니다." or either; for
+    // an unplaced answer, the box's.
+    std::string words;
+    // A refusal that may pass: its request failed on the way (reset, no answer) or answered 5xx.
+    // One that answered 2xx or 4xx is the portal's decision, whatever its box says.
+    bool passing = false;
 };
 
 // Made just before the press: from then on the page's boxes and requests are the press's.
@@ -35,11 +57,11 @@ class PressWatch {
     PressWatch(const PressWatch&) = delete;
     PressWatch& operator=(const PressWatch&) = delete;
 
-    // Waits up to `window_ms` for the answer: a box that is neither a question nor an error, or a
-    // refusal (an error box, a request that failed or answered 400 or above). Where the page sent
-    // nothing the driver can see, a box that came is the answer. Throws RunAborted when the window
-    // asks the run to end meanwhile: the press is out, and leaving now is safe.
-    PressAnswer wait_for_answer(int window_ms);
+    // Waits up to `window_ms` for the answer to `press`: a box in its success words (the known
+    // ones or `taught`), a refusal (a box in refusal words, a request that failed or answered 400
+    // or above), or a box in other words. Throws RunAborted when the window asks the run to end
+    // meanwhile: the press is out, and leaving now is safe.
+    PressAnswer wait_for_answer(int window_ms, AnsweredPress press, const SuccessWords& taught);
 
   private:
     const StepContext& ctx_;

@@ -6,9 +6,11 @@
 
 #include "browser/cdp.hpp"
 #include "jobs/value_rules.hpp"
+#include "portal/field_element.hpp"
 #include "portal/page_helpers.hpp"
 #include "portal/probe.hpp"
 #include "portal/record_members.hpp"
+#include "portal/work_form_fields.hpp"
 
 namespace tavno {
 
@@ -32,38 +34,24 @@ enum class Step {
 
 struct FormStep {
     Step step;
-    const char* selector;
+    // The field the step fills; none for the body's click.
     const char* key;
 };
 
 // The form from top to bottom, in the order the portal expects it filled.
 constexpr FormStep kFormSteps[] = {
-    {Step::fill, "input[name=\"mov_time\"]", "mov_time"},
-    {Step::fill, "input[name=\"arr_time\"]", "arr_time"},
-    {Step::fill, "input[name=\"job_fin_time\"]", "job_fin_time"},
-    {Step::fill, "input[name=\"job_stb_time\"]", "job_stb_time"},
-    {Step::job_time, "input[name=\"pur_job_time\"]", "pur_job_time"},
-    {Step::select, "select[name=\"act_cat\"]", "act_cat"},
-    {Step::select, "select[name=\"vis_cat\"]", "vis_cat"},
-    {Step::meter_check_detour, "select[name=\"vis_obj\"]", "vis_obj"},
-    {Step::select, "select[name=\"vis_obj\"]", "vis_obj"},
-    {Step::blur, "body", nullptr},
-    {Step::fill, "input[name=\"p_code\"]", "p_code"},
-    {Step::fill, "input[name=\"c_code\"]", "c_code"},
-    {Step::fill, "input[name=\"r_code\"]", "r_code"},
-    {Step::fill, "input[name=\"d_code\"]", "d_code"},
-    {Step::fill, "input[name=\"t_code\"]", "t_code"},
-    {Step::work_text, nullptr, "handle"},
-    {Step::fill, "input[name=\"c_meter\"]", "c_meter"},
-    {Step::fill, "input[name=\"b_meter\"]", "b_meter"},
-    {Step::attach, "#file1", "file1"},
-    {Step::attach, "#file2", "file2"},
-    {Step::attach, "#file3", "file3"},
+    {Step::fill, "mov_time"},         {Step::fill, "arr_time"},
+    {Step::fill, "job_fin_time"},     {Step::fill, "job_stb_time"},
+    {Step::job_time, "pur_job_time"}, {Step::select, "act_cat"},
+    {Step::select, "vis_cat"},        {Step::meter_check_detour, "vis_obj"},
+    {Step::select, "vis_obj"},        {Step::blur, nullptr},
+    {Step::fill, "p_code"},           {Step::fill, "c_code"},
+    {Step::fill, "r_code"},           {Step::fill, "d_code"},
+    {Step::fill, "t_code"},           {Step::work_text, "handle"},
+    {Step::fill, "c_meter"},          {Step::fill, "b_meter"},
+    {Step::attach, "file1"},          {Step::attach, "file2"},
+    {Step::attach, "file3"},
 };
-
-// Where the work text may be typed, most specific first.
-constexpr const char* kWorkTextBoxes[] = {"textarea[name=\"handle\"]", "textarea",
-                                          "div[contenteditable=\"true\"]"};
 
 // One row's pass over the form, collecting every step the row asked for that did not take.
 class FormFill {
@@ -79,24 +67,25 @@ class FormFill {
     std::string text_of(const char* key) const { return value_text(member_or_null(job_, key)); }
 
     void take(const FormStep& s) {
+        const std::string selector = s.key ? std::string(form_field(s.key).selector) : "body";
         switch (s.step) {
             case Step::fill:
-                return fill(s.selector, member_or_null(job_, s.key));
+                return fill(selector, member_or_null(job_, s.key));
             case Step::job_time:
-                return job_time(s);
+                return job_time(selector, s.key);
             case Step::select:
-                return select(s.selector, trimmed(text_of(s.key)));
+                return select(selector, trimmed(text_of(s.key)));
             case Step::meter_check_detour:
                 if (trimmed(text_of(s.key)) == kMeterCheck)
-                    select_if_present(ctx_, s.selector, "기타");
+                    select_if_present(ctx_, selector, "기타");
                 return;
             case Step::blur:
                 return probe::best_effort(
-                    [&] { ctx_.page.locator(s.selector).first().click(kBodyClickMs); });
+                    [&] { ctx_.page.locator(selector).first().click(kBodyClickMs); });
             case Step::work_text:
                 return work_text(trimmed(text_of(s.key)));
             case Step::attach:
-                return attach(s.selector, text_of(s.key));
+                return attach(selector, text_of(s.key));
         }
     }
 
@@ -121,20 +110,22 @@ class FormFill {
                                   : "첨부파일 없음 (" + selector + "): " + path);
     }
 
-    void job_time(const FormStep& s) {
+    void job_time(const std::string& selector, const char* key) {
         ctx_.step_boundary();
         if (uses_auto_calc(job_))
             click_if_exists_by_role(ctx_, "button", "자동계산");
         else
-            fill(s.selector, member_or_null(job_, s.key));
+            fill(selector, member_or_null(job_, key));
     }
 
     void work_text(const std::string& handle) {
         ctx_.step_boundary();
         std::vector<probe::Candidate> boxes;
-        for (const char* selector : kWorkTextBoxes)
+        for (const std::string_view box : kWorkTextBoxes) {
+            const std::string selector(box);
             boxes.push_back(
-                {selector, [&, selector] { ctx_.page.locator(selector).first().fill(handle); }});
+                {selector, [&, selector] { field_element(ctx_, selector).fill(handle); }});
+        }
         if (probe::first_that_works(boxes))
             ctx_.log("입력: 작업내용 = " + handle);
         else if (!handle.empty())

@@ -42,6 +42,11 @@ const StoredText kStoredTexts[] = {
      ResultOutcome::to_check, true, true},
     {"확인 필요: 지난 실행이 이 행에서 중단됨", ResultKind::to_check, CheckCause::run_interrupted,
      ResultOutcome::to_check, true, true},
+    // The portal answered a press in words the run could not place.
+    {"실패: 저장 확인 못 함 (포털: 접수 내용이 반영되었습니다)", ResultKind::failed,
+     CheckCause::none, ResultOutcome::failure, true, false},
+    {"확인 필요: 완료 응답 확인 못 함 (포털: 처리 요청을 받았습니다 (접수번호 12))",
+     ResultKind::to_check, CheckCause::completion_pressed, ResultOutcome::to_check, true, true},
     {"점검: 통과", ResultKind::pre_check_passed, CheckCause::none, ResultOutcome::none, false,
      false},
     {"점검: 목록에 없음", ResultKind::pre_check_problem, CheckCause::none,
@@ -65,6 +70,16 @@ TEST(RowResult, EveryStoredTextReadsBackAsItsKindAndKeepsItsWords) {
         EXPECT_EQ(may_be_completed(result), stored.may_be_completed);
         EXPECT_EQ(result_words(result), stored.text);
     }
+}
+
+TEST(RowResult, AnUnplacedAnswerKeepsItsPressAndTheBoxsOwnWords) {
+    EXPECT_EQ(read_stored_result("실패: 저장 확인 못 함 (포털: 반영됨)"),
+              RowResult::unplaced_answer(AnsweredPress::save, "반영됨"));
+    const RowResult completion =
+        read_stored_result("확인 필요: 완료 응답 확인 못 함 (포털: 요청 (2건) 접수)");
+    EXPECT_EQ(completion.unplaced, AnsweredPress::completion);
+    EXPECT_EQ(completion.reason, "요청 (2건) 접수");
+    EXPECT_FALSE(read_stored_result("실패: 저장 실패 (포털: HTTP 503)").unplaced);
 }
 
 TEST(RowResult, TextsOutsideTheProgramsWordsAreKeptAndTakenForNothing) {
