@@ -176,9 +176,13 @@ std::string site_page(const PortalState& state, std::string_view file,
 // form field's name that is in the page but not displayed.
 std::string last_reading_block(const CallSetup& setup) {
     if (setup.shadow_input.empty()) return "";
-    return "<section class=\"last_reading\" hidden>\n  <h2>지난 검침</h2>\n  <input type=\"text\" "
-           "name=\"" +
-           html_escaped(setup.shadow_input) + "\" value=\"12000\" readonly>\n</section>";
+    const std::string name = html_escaped(setup.shadow_input);
+    return "<section class=\"last_reading\" hidden>\n"
+           "  <h2>지난 검침</h2>\n"
+           "  <input type=\"text\" name=\"" +
+           name +
+           "\" value=\"12000\">\n"
+           "</section>";
 }
 
 // Where the page sends the call's first save: to the listener that resets it, while that fault
@@ -317,7 +321,7 @@ void save(PortalState& state, const Request& req, Response& res) {
             state.hold_until_stopped();
             return reply(res, 503, {{"error", "포털이 멈췄습니다."}});
         case SaveFate::refused_words:
-            // Answered as a success is, the refusal told only in the alert's words.
+            // Answered as a stored save is: only the alert's words tell the refusal.
             state.tell(count + " (거절: " + setup.save_refusal_words + "): " + record.serial);
             return reply(res, 200, {{"alert", setup.save_refusal_words}});
         case SaveFate::stored:

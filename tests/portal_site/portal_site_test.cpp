@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -309,6 +310,8 @@ TEST_F(PortalSiteTest, AConnectionLeftHalfSentToTheResettingListenerHoldsNeither
     const auto port = static_cast<unsigned short>(std::stoi(origin[1]));
     const int connection = half_sent_save(port);
     ASSERT_GE(connection, 0);
+    // By then the listener has taken the connection and waits for the rest of the request.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     const auto before = std::chrono::steady_clock::now();
     site.stop();
