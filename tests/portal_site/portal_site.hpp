@@ -183,7 +183,7 @@ struct CallRecord {
     int form_opens = 0;
     // Save requests received: refused, failed and reset ones too.
     int saves = 0;
-    // The saves the portal stored: answered as taken.
+    // The saves the portal stored; the rest it refused, failed, reset or never answered.
     int saves_stored = 0;
     int completions = 0;     // completion requests received
     bool completed = false;  // a completed call leaves "My Call List"
