@@ -529,7 +529,7 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
                           [](const std::string& l) { return l.starts_with("입력 실패/스킵"); }),
             fault.call.renamed_field.empty() ? 0 : 1);
     }
-    EXPECT_EQ(by_row.at(11).result.unplaced, AnsweredPress::save);
+    EXPECT_EQ(by_row.at(10).result.unplaced, AnsweredPress::save);
     EXPECT_EQ(site.repeated_completions(), 0);
 }
 
