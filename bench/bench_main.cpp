@@ -1,5 +1,10 @@
 // ./benchmark: every benchmark of the program in one run, printed as one table.
 // Each measured program runs in its own process, ours and the reference's taking turns.
+//
+//   tavno_bench [--smoke] [BLOCK...]
+//
+// --smoke runs only our programs, once each at their smallest sizes, and prints no table: the
+// check ./test makes that every block still works from end to end.
 
 #include <unistd.h>
 
@@ -26,10 +31,14 @@ int main(int argc, char** argv) {
     using namespace tavno::bench;
     if (argc > 2 && std::string_view(argv[1]) == "measure")
         return measure_command({argv + 2, argv + argc});
+    std::vector<std::string_view> wanted(argv + 1, argv + argc);
+    const bool smoke = !wanted.empty() && wanted.front() == "--smoke";
+    if (smoke) wanted.erase(wanted.begin());
     const BenchSetup setup{
         fs::canonical("/proc/self/exe").parent_path(),
         TAVNO_BENCH_SOURCES,
         fs::temp_directory_path() / ("tavno-bench-" + std::to_string(::getpid())),
+        smoke,
     };
     fs::create_directories(setup.scratch);
     // Qt wants its runtime folder private.
@@ -43,7 +52,6 @@ int main(int argc, char** argv) {
     fs::current_path(setup.scratch);
 
     // Named blocks only, when given (while working on one part, the others need not run).
-    const std::vector<std::string_view> wanted(argv + 1, argv + argc);
     const auto runs = [&](std::string_view block) {
         return wanted.empty() || std::find(wanted.begin(), wanted.end(), block) != wanted.end();
     };
@@ -59,11 +67,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "benchmark stopped: %s\n", e.what());
         status = 1;
     }
-    std::printf(
-        "\nMedians of %d runs where a section names no other count; ours and the reference take "
-        "turns. ratio = ours / reference (below 1: we are faster or smaller).\n",
-        kRuns);
-    table.print();
+    if (smoke) {
+        // Figures of single runs at toy sizes would only mislead.
+        if (status == 0) std::printf("benchmark smoke run: every block ran to its end\n");
+    } else {
+        std::printf(
+            "\nMedians of %d runs where a section names no other count; ours and the reference "
+            "take turns. ratio = ours / reference (below 1: we are faster or smaller).\n",
+            kRuns);
+        table.print();
+    }
     fs::current_path(setup.scratch.parent_path());
     fs::remove_all(setup.scratch);
     return status;

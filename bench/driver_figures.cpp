@@ -22,10 +22,11 @@ namespace {
 using nlohmann::json;
 
 constexpr int kCards = 2000;
+// The fewest cards the search below still finds one in.
+constexpr int kSmokeCards = 100;
 constexpr int kEvaluates = 50;
 // Serials BN000001 … BN002000: the ones ending in 07, one card in a hundred.
 constexpr const char* kSerialPattern = "BN\\d{4}07";
-constexpr int kMatchingCards = kCards / 100;
 // A launch varies by a quarter from one run to the next and a whole run by a tenth, on an idle
 // machine: five runs leave the medians to chance. Launches alone are cheap, so the launch figure
 // takes those of the whole runs and more.
@@ -75,7 +76,7 @@ double portal_answer_ms(const testing::PortalSite& site, const json& storage_sta
 }
 
 json plan_for(const testing::PortalSite& site, const PageServer& pages,
-              const std::filesystem::path& storage_state) {
+              const std::filesystem::path& storage_state, int cards) {
     json fills = json::array();
     for (int i = 1; i <= 20; ++i) {
         char name[8];
@@ -96,7 +97,7 @@ json plan_for(const testing::PortalSite& site, const PageServer& pages,
                                  "정렬", "검증"})},
         {"alert_buttons", json::array({"알림 하나", "알림 둘"})},
         {"serial_pattern", kSerialPattern},
-        {"expected_matches", kMatchingCards},
+        {"expected_matches", cards / 100},
         {"evaluates", kEvaluates},
     };
 }
@@ -130,9 +131,12 @@ struct Samples {
 }  // namespace
 
 void add_driver_figures(ResultsTable& table, const BenchSetup& setup) {
+    const int cards = setup.size(kCards, kSmokeCards);
+    const int whole_runs = setup.size(kWholeRuns, 1);
+    const int launch_only_runs = setup.size(kLaunchOnlyRuns, 1);
     testing::PortalSite site;
     site.set_list({.page_size = 0});
-    for (int i = 1; i <= kCards; ++i) {
+    for (int i = 1; i <= cards; ++i) {
         char serial[16];
         std::snprintf(serial, sizeof serial, "BN%06d", i);
         site.add_call({.serial = serial});
@@ -145,7 +149,7 @@ void add_driver_figures(ResultsTable& table, const BenchSetup& setup) {
     const auto launch_command = setup.scratch / "launch_command.json";
     const json signed_in = signed_in_storage_state(site);
     write_json(storage_state, signed_in);
-    write_json(plan, plan_for(site, pages, storage_state));
+    write_json(plan, plan_for(site, pages, storage_state, cards));
     std::ofstream(launch_command)
         << run_child({setup.program("tavno_driver_bench"), "flags"}).output;
 
@@ -157,6 +161,7 @@ void add_driver_figures(ResultsTable& table, const BenchSetup& setup) {
             ours.add(run_child({setup.program("tavno_driver_bench"), mode, plan.string()}).output);
         };
         const auto run_reference = [&] {
+            if (setup.smoke) return;
             std::vector<std::string> command = {"node",
                                                 (setup.sources / "reference_driver.mjs").string(),
                                                 plan.string(), launch_command.string()};
@@ -172,19 +177,19 @@ void add_driver_figures(ResultsTable& table, const BenchSetup& setup) {
         }
     };
     std::vector<double> portal_answer;
-    for (int run = 0; run < kWholeRuns; ++run) {
-        std::fprintf(stderr, "driver: run %d of %d\n", run + 1, kWholeRuns);
+    for (int run = 0; run < whole_runs; ++run) {
+        std::fprintf(stderr, "driver: run %d of %d\n", run + 1, whole_runs);
         run_pair(run, "run");
         portal_answer.push_back(portal_answer_ms(site, signed_in));
     }
-    for (int run = 0; run < kLaunchOnlyRuns; ++run) {
-        std::fprintf(stderr, "driver: launch alone %d of %d\n", run + 1, kLaunchOnlyRuns);
+    for (int run = 0; run < launch_only_runs; ++run) {
+        std::fprintf(stderr, "driver: launch alone %d of %d\n", run + 1, launch_only_runs);
         run_pair(run, "launch");
     }
 
     table.section("Browser driver against the reference engine (playwright-core, same Chromium; " +
-                  std::to_string(kWholeRuns) + " runs, launch " +
-                  std::to_string(kWholeRuns + kLaunchOnlyRuns) + ")");
+                  std::to_string(whole_runs) + " runs, launch " +
+                  std::to_string(whole_runs + launch_only_runs) + ")");
     table.add("launch to first page ready", Unit::milliseconds, ours.launch, reference.launch,
               Goal{0.8});
     table.add("  ours: browser started and answering", Unit::milliseconds, ours.browser_start);

@@ -19,7 +19,9 @@ const char* const kOpenpyxlEveryRow =
     "wb = openpyxl.load_workbook(sys.argv[1], read_only=True, data_only=True)\n"
     "rows = sum(1 for _ in wb.active.iter_rows(values_only=True))\n"
     "wb.close()\n"
-    "sys.exit(0 if rows == 100001 else 1)\n";
+    "sys.exit(0 if rows == int(sys.argv[2]) + 1 else 1)\n";
+constexpr int kSheetRows = 100000;
+constexpr int kTextMib = 50;
 
 struct Samples {
     std::vector<double> seconds, peak_mib;
@@ -37,16 +39,21 @@ void add_importer_figures(ResultsTable& table, const BenchSetup& setup) {
     const std::string measurer = setup.program("tavno_bench");
     const auto folder = setup.scratch / "importers";
     std::filesystem::create_directories(folder);
+    const std::string sheet_rows = std::to_string(setup.size(kSheetRows, 100));
     std::fprintf(stderr, "importers: writing the sheet and the texts\n");
-    run_child({importers, "generate", folder.string()});
-    const std::string sheet = folder / "meters_100k.xlsx";
+    // The smoke run's text is only as long as it takes to name every serial once.
+    run_child({importers, "generate", folder.string(), sheet_rows,
+               std::to_string(setup.size(kTextMib, 0))});
+    const std::string sheet = folder / "meters.xlsx";
 
     Samples rows, openpyxl, command, utf8, cp949;
-    for (int run = 0; run < kRuns; ++run) {
-        std::fprintf(stderr, "importers: run %d of %d\n", run + 1, kRuns);
-        rows.add(run_measured(measurer, {importers, "sheet-rows", sheet}));
-        openpyxl.add(run_measured(measurer, {kPython, "-c", kOpenpyxlEveryRow, sheet}));
-        command.add(run_measured(measurer, {importers, "sheet-command", sheet}));
+    for (int run = 0; run < setup.runs(); ++run) {
+        std::fprintf(stderr, "importers: run %d of %d\n", run + 1, setup.runs());
+        rows.add(run_measured(measurer, {importers, "sheet-rows", sheet, sheet_rows}));
+        if (!setup.smoke)
+            openpyxl.add(
+                run_measured(measurer, {kPython, "-c", kOpenpyxlEveryRow, sheet, sheet_rows}));
+        command.add(run_measured(measurer, {importers, "sheet-command", sheet, sheet_rows}));
         utf8.add(run_measured(measurer, {importers, "text-command", folder / "serials_utf8.txt"}));
         cp949.add(
             run_measured(measurer, {importers, "text-command", folder / "serials_cp949.txt"}));

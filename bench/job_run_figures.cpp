@@ -33,9 +33,10 @@ struct StepSamples {
 }  // namespace
 
 void add_job_run_figures(ResultsTable& table, const BenchSetup& setup) {
-    std::fprintf(stderr, "job run: %d rows of each kind\n", kRuns);
+    const int rows_per_kind = setup.runs();
+    std::fprintf(stderr, "job run: %d rows of each kind\n", rows_per_kind);
     const auto figures = nlohmann::json::parse(
-        run_child({setup.program("tavno_job_run_bench"), std::to_string(kRuns)}).output);
+        run_child({setup.program("tavno_job_run_bench"), std::to_string(rows_per_kind)}).output);
 
     std::map<std::string, StepSamples> steps;  // rows whose labels match
     std::map<std::string, StepSamples> rows;   // by kind: the whole row

@@ -21,16 +21,17 @@ constexpr double kShareGoal = 0.25;
 }  // namespace
 
 void add_pre_check_figures(ResultsTable& table, const BenchSetup& setup) {
-    std::fprintf(stderr, "pre-check: %d rows, then a run of them\n", kRows);
+    const int rows = setup.size(kRows, 1);
+    std::fprintf(stderr, "pre-check: %d rows, then a run of them\n", rows);
     const auto figures = nlohmann::json::parse(
-        run_child({setup.program("tavno_pre_check_bench"), std::to_string(kRows)}).output);
+        run_child({setup.program("tavno_pre_check_bench"), std::to_string(rows)}).output);
     const double pre_check = figures["pre_check_s"];
     const double run = figures["run_s"];
     const int touched = figures["touched"];
 
     char title[96];
     std::snprintf(title, sizeof title, "Pre-check of %d rows against a run of the same rows (once)",
-                  kRows);
+                  rows);
     table.section(title);
     table.add("pre-check: total", Unit::seconds, {pre_check});
     table.add("run: total", Unit::seconds, {run});

@@ -24,12 +24,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Quiet : public tavno::RunObserver {
+// Every row of this list is good, so each must end as `expected`: the pre-check passes it and the
+// run completes it. Any other end spoils the measurement.
+class EndsAs : public tavno::RunObserver {
   public:
+    explicit EndsAs(tavno::ResultKind expected) : expected_(expected) {}
     void row_started(tavno::JobList::RowId) override {}
     void row_finished(tavno::JobList::RowId, const tavno::RowResult& result) override {
-        if (result.kind != tavno::ResultKind::pre_check_passed) {
-            std::fprintf(stderr, "row not passed: %s\n", tavno::result_words(result).c_str());
+        if (result.kind != expected_) {
+            std::fprintf(stderr, "row ended otherwise than expected: %s\n",
+                         tavno::result_words(result).c_str());
             failed = true;
         }
     }
@@ -37,6 +41,9 @@ class Quiet : public tavno::RunObserver {
         return std::nullopt;
     }
     bool failed = false;
+
+  private:
+    tavno::ResultKind expected_;
 };
 
 int touched(const tavno::testing::PortalSite& site) {
@@ -75,7 +82,7 @@ int run(int row_count) {
     tavno::bench::log_in_and_save_session(automation, config);
 
     tavno::RunControl control;
-    Quiet checked;
+    EndsAs checked(tavno::ResultKind::pre_check_passed);
     // The rows' own checks belong to the pre-check's time: the run reads its files then too.
     const auto pre_check_started = Clock::now();
     const auto same_serial = tavno::rows_with_same_serial(jobs);
@@ -90,7 +97,7 @@ int run(int row_count) {
     const double pre_check_s = seconds_since(pre_check_started);
     const int touched_by_check = touched(site);
 
-    Quiet ran;
+    EndsAs ran(tavno::ResultKind::succeeded);
     const auto run_started = Clock::now();
     automation.process_jobs(config, tavno::bench::run_rows(jobs), control, ran);
     const double run_s = seconds_since(run_started);

@@ -3,6 +3,7 @@
 #include "window_figures.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,8 @@
 namespace tavno::bench {
 
 namespace {
+
+constexpr int kTableRows = 10000;
 
 struct StartUp {
     std::vector<double> first_paint_ms, idle_rss_mib, idle_anonymous_mib;
@@ -29,13 +32,14 @@ struct StartUp {
 void add_window_figures(ResultsTable& table, const BenchSetup& setup) {
     StartUp ours, minimal, korean;
     std::vector<double> refresh, pump, stall;
-    for (int run = 0; run < kRuns; ++run) {
-        std::fprintf(stderr, "window: run %d of %d\n", run + 1, kRuns);
+    const std::string table_rows = std::to_string(setup.size(kTableRows, 50));
+    for (int run = 0; run < setup.runs(); ++run) {
+        std::fprintf(stderr, "window: run %d of %d\n", run + 1, setup.runs());
         ours.add(run_child({setup.program("tavno_window_bench"), "start"}));
         minimal.add(run_child({setup.program("tavno_minimal_window")}));
         korean.add(run_child({setup.program("tavno_minimal_window"), "korean"}));
-        const auto table_figures =
-            nlohmann::json::parse(run_child({setup.program("tavno_window_bench"), "table"}).output);
+        const auto table_figures = nlohmann::json::parse(
+            run_child({setup.program("tavno_window_bench"), "table", table_rows}).output);
         refresh.push_back(table_figures["refresh_ms"]);
         pump.push_back(table_figures["pump_ms"]);
         stall.push_back(table_figures["stall_ms"]);

@@ -2,9 +2,10 @@
 //
 //   tavno_window_bench start   the program's own start, up to its first paint, and its resident
 //                              memory when idle (the figures of first_paint_probe.hpp)
-//   tavno_window_bench table   the job table with 10,000 rows: one rebuild, one pump that
-//                              applies 10,000 results, and the longest stall of the event loop
-//                              while a run reports 2,000 rows into it; one JSON line
+//   tavno_window_bench table ROWS   the job table with ROWS rows: one rebuild, one pump that
+//                                   applies ROWS results, and the longest stall of the event
+//                                   loop while a run reports a fifth of them into it; one JSON
+//                                   line
 //
 // Offscreen unless QT_QPA_PLATFORM says otherwise.
 
@@ -39,10 +40,9 @@
 
 namespace {
 
-constexpr int kRows = 10000;
 // A run some thousand times faster than the portal allows: a row every millisecond, with the
 // log lines of a row. Much faster and the log pane can no longer keep up with it.
-constexpr int kRunRows = 2000;
+constexpr int kRunShare = 5;
 constexpr auto kRowPeriod = std::chrono::milliseconds(1);
 constexpr int kLogLinesPerRow = 4;
 constexpr int kStallProbeMs = 5;
@@ -107,10 +107,10 @@ void run_event_loop_until(const std::function<bool()>& done) {
 
 double ms_of(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
-// A settings file with the job table's 10,000 rows; loading it is how the rows reach the window.
-std::filesystem::path write_ten_thousand_rows() {
+// A settings file with the job table's rows; loading it is how the rows reach the window.
+std::filesystem::path write_rows(int count) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < count; ++i) {
         char serial[16];
         std::snprintf(serial, sizeof serial, "BN%06d", i);
         rows.push_back({{"serial_no", serial},
@@ -146,8 +146,9 @@ class StallMeter {
     double longest_ms_ = 0;
 };
 
-int measure_table() {
-    const std::filesystem::path rows_file = write_ten_thousand_rows();
+int measure_table(int rows) {
+    const int run_rows = rows / kRunShare;
+    const std::filesystem::path rows_file = write_rows(rows);
     Window window(std::make_unique<OneFile>(QString::fromStdString(rows_file.string())));
     tavno::App& app = *window.app;
     run_event_loop_until([&] { return window.root.isVisible(); });
@@ -161,7 +162,7 @@ int measure_table() {
     window.root.repaint();
     figures["refresh_ms"] = ms_of(timer);
 
-    for (std::size_t i = 0; i < static_cast<std::size_t>(kRows); ++i)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(rows); ++i)
         tavno::AppSeams(app).put_result(i, tavno::RowResult::succeeded());
     timer.restart();
     tavno::AppSeams(app).pump_now();
@@ -172,12 +173,12 @@ int measure_table() {
     std::atomic<bool> reported{false};
     // Read here, on the window's thread, as a run takes its rows.
     std::vector<tavno::AppSeams::RunTarget> targets;
-    for (std::size_t row = 0; row < static_cast<std::size_t>(kRunRows); ++row)
+    for (std::size_t row = 0; row < static_cast<std::size_t>(run_rows); ++row)
         targets.push_back(tavno::AppSeams(app).run_target(row));
     StallMeter meter;
-    tavno::AppSeams(app).run_async([&app, &reported, &targets] {
+    tavno::AppSeams(app).run_async([&app, &reported, &targets, run_rows] {
         const auto start = std::chrono::steady_clock::now();
-        for (int row = 0; row < kRunRows; ++row) {
+        for (int row = 0; row < run_rows; ++row) {
             std::this_thread::sleep_until(start + row * kRowPeriod);
             char line[96];
             std::snprintf(line, sizeof line, "[%d] 입력: input[name=\"c_meter\"] = 1234", row + 1);
@@ -188,7 +189,7 @@ int measure_table() {
         reported = true;
     });
     run_event_loop_until(
-        [&] { return reported && window.result_text(kRunRows - 1) == QStringLiteral("성공"); });
+        [&] { return reported && window.result_text(run_rows - 1) == QStringLiteral("성공"); });
     figures["stall_ms"] = meter.longest_ms();
     std::filesystem::remove(rows_file);
     std::printf("%s\n", figures.dump().c_str());
@@ -201,9 +202,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::string mode = argc > 1 ? argv[1] : "";
     QApplication application(argc, argv);
-    if (mode == "table") return measure_table();
+    if (mode == "table" && argc == 3) return measure_table(std::stoi(argv[2]));
     if (mode != "start") {
-        std::fprintf(stderr, "usage: %s start | table\n", argv[0]);
+        std::fprintf(stderr, "usage: %s start | table ROWS\n", argv[0]);
         return 2;
     }
     tavno::bench::FirstPaintProbe probe;
