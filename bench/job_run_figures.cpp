@@ -15,8 +15,8 @@ namespace tavno::bench {
 namespace {
 
 // In the order a row takes them.
-constexpr const char* kSteps[] = {"menu",   "search", "form",      "signature",
-                                  "save 1", "save 2", "completion"};
+constexpr const char* kSteps[] = {"menu",      "search", "form",   "signature",
+                                  "read-back", "save 1", "save 2", "completion"};
 // A row's own cost may come to this share of its fixed waits.
 constexpr double kOwnShareGoal = 0.05;
 // A row whose selects match only by value costs what a row whose labels match does, up to the

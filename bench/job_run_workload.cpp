@@ -83,6 +83,7 @@ class StepTracker {
             return "signature";
         }
         if (has(line, "클릭 시도(2/2)")) return phase_ = "save 2";
+        if (line.starts_with("입력 확인")) return "read-back";
         if (has(line, "입력: ") || has(line, "선택") || has(line, "첨부파일") ||
             has(line, "입력 실패"))
             return "form";
