@@ -253,10 +253,11 @@ ResultOutcome result_outcome(const RowResult& result) {
         case ResultKind::succeeded_to_check:
         case ResultKind::to_check:
             return ResultOutcome::to_check;
+        case ResultKind::pre_check_passed:
+            return ResultOutcome::pre_check_passed;
         case ResultKind::pre_check_problem:
             return ResultOutcome::pre_check_problem;
         case ResultKind::none:
-        case ResultKind::pre_check_passed:
         case ResultKind::other:
             break;
     }

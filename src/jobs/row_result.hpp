@@ -5,6 +5,7 @@
 // result_words alone; read_stored_result is the one way back from words, for what was stored
 // before (a settings file's result_msg, an older run journal).
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -92,8 +93,19 @@ std::optional<CheckCause> cause_named(std::string_view name);
 std::string_view press_name(AnsweredPress press);
 std::optional<AnsweredPress> press_named(std::string_view name);
 
-// What a result counts as at a run's end, in the export and in the table's colours.
-enum class ResultOutcome { none, success, failure, to_check, pre_check_problem };
+// What a result counts as wherever rows are counted or coloured (jobs/result_tally): a run's row
+// succeeded, failed or is to check, a pre-check's passed or has a problem. `last` names the last
+// outcome, so that a tally holds one count for each.
+enum class ResultOutcome {
+    none,
+    success,
+    failure,
+    to_check,
+    pre_check_passed,
+    pre_check_problem,
+    last = pre_check_problem,
+};
+inline constexpr std::size_t kOutcomeCount = static_cast<std::size_t>(ResultOutcome::last) + 1;
 ResultOutcome result_outcome(const RowResult& result);
 
 // A run's result, as opposed to none, a pre-check's or an unreadable text.

@@ -138,22 +138,16 @@ void Run::row_finished(JobList::RowId row, const RowResult& result) {
 }
 
 void Run::count(std::size_t index, const RowResult& result) {
-    // A pre-check's row passes or has a problem; a run's row succeeded when the portal took it.
-    const auto succeeded = [](const RowResult& counted) {
-        return counted.kind == ResultKind::succeeded ||
-               counted.kind == ResultKind::succeeded_to_check ||
-               counted.kind == ResultKind::pre_check_passed;
-    };
     std::lock_guard lock(counts_mutex_);
     std::optional<RowResult>& latest = latest_results_[index];
     if (latest) {
-        --(succeeded(*latest) ? succeeded_count_ : failed_count_);
+        counts_.remove(*latest);
     } else {
         ++done_;
         seconds_done_ += result.seconds;
     }
     latest = result;
-    ++(succeeded(*latest) ? succeeded_count_ : failed_count_);
+    counts_.add(result);
 }
 
 std::optional<std::filesystem::path> Run::evidence_path(JobList::RowId row) {
@@ -184,6 +178,7 @@ std::optional<RunEnd> Run::end() const {
 RunProgress Run::progress() const {
     RunProgress progress;
     progress.rows = rows();
+    progress.pre_check = kind_ == Kind::pre_check;
     if (phase_ == Phase::queued) return progress;
     const Clock::rep began = began_;
     const Clock::rep ended_at = ended_at_;
@@ -194,8 +189,7 @@ RunProgress Run::progress() const {
             until - Clock::time_point(Clock::duration(began)));
     std::lock_guard lock(counts_mutex_);
     progress.done = done_;
-    progress.succeeded = succeeded_count_;
-    progress.failed = failed_count_;
+    progress.counts = counts_;
     if (done_ > 0) progress.seconds_per_row = seconds_done_ / done_;
     return progress;
 }

@@ -139,8 +139,7 @@ class Run : public RunObserver {
     // Per row: its latest result; absent before its first.
     std::vector<std::optional<RowResult>> latest_results_;
     int done_ = 0;
-    int succeeded_count_ = 0;
-    int failed_count_ = 0;
+    OutcomeTally counts_;
     double seconds_done_ = 0;
 };
 

@@ -17,7 +17,7 @@
 #include "jobs/job_list.hpp"
 #include "jobs/refusal.hpp"
 #include "portal/tavno_automation.hpp"
-#include "run/failed_rows.hpp"
+#include "jobs/row_choice.hpp"
 #include "shell/end_notice.hpp"
 #include "shell/job_list_commands.hpp"
 #include "shell/job_list_panel.hpp"

@@ -47,8 +47,8 @@ const StoredText kStoredTexts[] = {
      CheckCause::none, ResultOutcome::failure, true, false},
     {"확인 필요: 완료 응답 확인 못 함 (포털: 처리 요청을 받았습니다 (접수번호 12))",
      ResultKind::to_check, CheckCause::completion_pressed, ResultOutcome::to_check, true, true},
-    {"점검: 통과", ResultKind::pre_check_passed, CheckCause::none, ResultOutcome::none, false,
-     false},
+    {"점검: 통과", ResultKind::pre_check_passed, CheckCause::none, ResultOutcome::pre_check_passed,
+     false, false},
     {"점검: 목록에 없음", ResultKind::pre_check_problem, CheckCause::none,
      ResultOutcome::pre_check_problem, false, false},
     // A pre-check's problem may quote words of a run's result; it stays a pre-check's.

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/job_list.hpp"
-#include "run/failed_rows.hpp"
+#include "jobs/row_choice.hpp"
 #include "run/run.hpp"
 #include "storage/run_journal.hpp"
 
@@ -40,8 +40,9 @@ TEST(RunProgress, ARowReportedAgainCountsOnceByItsLatestResult) {
     report(0, RowResult::to_check(CheckCause::still_listed), 0);
     const RunProgress progress = run.progress();
     EXPECT_EQ(progress.done, 3);
-    EXPECT_EQ(progress.succeeded, 1);
-    EXPECT_EQ(progress.failed, 2);
+    EXPECT_EQ(progress.counts[ResultOutcome::success], 0);
+    EXPECT_EQ(progress.counts[ResultOutcome::failure], 1);
+    EXPECT_EQ(progress.counts[ResultOutcome::to_check], 2) << "as the end counts them";
     EXPECT_EQ(progress.seconds_per_row, 20.0) << "a row reported again is timed once";
     EXPECT_EQ(run.state(), RunState::running);
     run.ended(RunEnd::finished, {});

@@ -1,4 +1,4 @@
-#include "run/failed_rows.hpp"
+#include "jobs/row_choice.hpp"
 
 #include <algorithm>
 
