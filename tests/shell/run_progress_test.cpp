@@ -52,7 +52,7 @@ TEST(RunEndText, BandAndNoticeCountTheRowsAsTheExportDoesAndKeepEachEndingsWords
     const std::vector<RowResult> results = {
         RowResult::succeeded(), RowResult::succeeded(),
         RowResult::failed("시리얼 TV1 항목(Start Work) 찾기 실패"),
-        RowResult::succeeded({"완료 확인 못 함"}), RowResult::to_check(CheckCause::still_listed)};
+        RowResult::completion_unchecked(), RowResult::to_check(CheckCause::still_listed)};
     struct Case {
         std::optional<RunEnd> end;
         int rows;

@@ -800,8 +800,9 @@ TEST_F(WindowRun, AfterAKillTheProgramOffersTheRunBackAndGoesOnWithoutCompleting
         << continued["continue_question"];
     const auto results = results_of(continued["rows"]);
     ASSERT_EQ(results.size(), 4u);
-    EXPECT_EQ(results[0], unchecked);
-    EXPECT_EQ(results[1], unchecked);
+    // The continued run's look at the list settles them: their calls are gone from it.
+    EXPECT_EQ(results[0], "성공");
+    EXPECT_EQ(results[1], "성공");
     // Completed by the killed program, the cut row's call is gone: the row keeps its mark.
     EXPECT_TRUE(
         results[2] == "성공" ||
