@@ -163,9 +163,10 @@ for line in open(f"{out}/portal.log", encoding="utf-8"):
     if m := re.match(r"콜: (\S+) \| (.*)", line):
         faults[m[1]] = m[2].strip()
     elif m := re.match(r"포털 기록: (\S+) \| .*? \| 양식 (\d+)회 \| 저장 (\d+)회 \| "
-                       r"완료 요청 (\d+)회 \| (\S+) \| 중복 완료 (\d+)회", line):
-        records[m[1]] = dict(opens=int(m[2]), saves=int(m[3]), completions=int(m[4]),
-                             completed=m[5] == "완료됨", repeated=int(m[6]))
+                       r"저장됨 (\d+)회 \| 완료 요청 (\d+)회 \| (\S+) \| 중복 완료 (\d+)회", line):
+        records[m[1]] = dict(opens=int(m[2]), saves=int(m[3]), stored=int(m[4]),
+                             completions=int(m[5]), completed=m[6] == "완료됨",
+                             repeated=int(m[7]))
 
 # The last result per row is the one the table shows: the check pass may have changed the run's.
 results, seconds, end = {}, {}, None
@@ -180,20 +181,20 @@ for line in open(f"{out}/run.jsonl", encoding="utf-8"):
 
 
 def recorded(record):
-    text = f"저장 {record['saves']}회 · 완료 요청 {record['completions']}회 · " + (
-        "완료됨" if record["completed"] else "열림")
+    text = (f"저장 {record['saves']}회 (저장됨 {record['stored']}회) · "
+            f"완료 요청 {record['completions']}회 · ") + ("완료됨" if record["completed"] else "열림")
     if record["repeated"]:
         text += f" · **중복 완료 {record['repeated']}회**"
     return text
 
 
-# A success means the portal holds the call completed once, with its report saved.
+# A success means the portal holds the call completed once, with its report stored.
 def doubt(result, record):
     if not result.startswith("성공"):
         return ""
     if not record["completed"]:
         return "성공인데 포털은 완료하지 않음"
-    if record["saves"] == 0:
+    if record["stored"] == 0:
         return "성공인데 저장 없이 완료됨"
     if record["repeated"]:
         return "성공인데 완료가 두 번 감"

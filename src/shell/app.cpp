@@ -22,6 +22,7 @@
 #include "shell/run_commands.hpp"
 #include "shell/settings_commands.hpp"
 #include "shell/settings_panel.hpp"
+#include "shell/success_words_commands.hpp"
 #include "shell/syllable_keeper.hpp"
 #include "shell/window_placement.hpp"
 #include "storage/keychain_credential_store.hpp"

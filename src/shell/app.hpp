@@ -15,6 +15,7 @@
 #include "jobs/config_record.hpp"
 #include "jobs/job_list.hpp"
 #include "jobs/job_record.hpp"
+#include "jobs/success_words.hpp"
 #include "run/blocking_queue.hpp"
 #include "run/task_worker.hpp"
 #include "shell/command_context.hpp"
@@ -23,6 +24,7 @@
 
 class QMainWindow;
 class QObject;
+class QPoint;
 class QSplitter;
 class QTimer;
 class QWidget;
@@ -40,6 +42,7 @@ class RowDetailsPanel;
 class RunPanel;
 class SettingsCommands;
 class SettingsPanel;
+class SuccessWordsCommands;
 class TavnoAutomation;
 
 class App {
@@ -98,6 +101,8 @@ class App {
     void build_details_frame(QSplitter* beside_log);
     // The details pane follows the table's selection and every change of the rows.
     void show_selected_row_details();
+    // The table's menu for a row; nothing when the row offers nothing.
+    void offer_row_menu(int row, QPoint global_pos);
     // The splitters whose shares the window remembers between starts.
     std::vector<QSplitter*> splitters() const;
     // The rows from first to last changed in place (a run's results): shown without a rebuild.
@@ -116,6 +121,8 @@ class App {
     std::unique_ptr<TaskWorker> worker_;
     JobList jobs_;
     std::string default_pdf_file3_;
+    // The portal's success words the technician taught, carried by every settings record.
+    SuccessWords success_words_;
     std::unique_ptr<Prompts> prompts_;
     std::unique_ptr<storage::CredentialStore> credential_store_;
 
@@ -127,6 +134,7 @@ class App {
 
     std::unique_ptr<SettingsCommands> settings_commands_;
     std::unique_ptr<JobListCommands> job_list_commands_;
+    std::unique_ptr<SuccessWordsCommands> success_words_commands_;
     // Before the run's commands, which tell it how a run ended.
     std::unique_ptr<EndNotice> end_notice_;
     std::unique_ptr<RunCommands> run_commands_;

@@ -3,6 +3,7 @@
 
 #include <QItemSelectionModel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@
 #include "shell/run_panel.hpp"
 #include "shell/settings_commands.hpp"
 #include "shell/settings_panel.hpp"
+#include "shell/success_words_commands.hpp"
 
 namespace tavno {
 
@@ -66,6 +68,7 @@ void App::build_settings_band(QWidget* outer) {
     // The job list band is built next; its commands are reached only once a command runs.
     settings_commands_ = std::make_unique<SettingsCommands>(SettingsCommands::Context{
         .panel = *band,
+        .success_words = success_words_,
         .credential_store = *credential_store_,
         .feedback = feedback(),
         .jobs = jobs_,
@@ -146,6 +149,32 @@ void App::build_jobs_frame(QSplitter* bands) {
                     [commands] { commands->destroy_editor(); });
     connect_guarded(table, &JobTableView::delete_pressed,
                     [commands] { commands->delete_selected_rows(); });
+
+    success_words_commands_ = std::make_unique<SuccessWordsCommands>(SuccessWordsCommands::Context{
+        .jobs = jobs_,
+        .taught = success_words_,
+        .feedback = feedback(),
+    });
+    connect_guarded(table, &JobTableView::row_menu_requested,
+                    [this](int row, QPoint global_pos) { offer_row_menu(row, global_pos); });
+}
+
+void App::offer_row_menu(int row, QPoint global_pos) {
+    const auto position = static_cast<size_t>(row);
+    const std::optional<AnsweredPress> press = success_words_commands_->press_to_teach(position);
+    if (!press) return;
+    JobTableView* table = job_list_panel_->table();
+    auto* menu = new QMenu(table);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* teach = menu->addAction(teach_words_label(*press));
+    // As in the details pane: not while a run holds the list.
+    teach->setEnabled(table->editing_enabled());
+    // The row by its identity: the list may change before the choice.
+    connect_guarded(teach, &QAction::triggered, [this, id = jobs_.id_at(position)](const auto&...) {
+        if (const std::optional<size_t> now = jobs_.position_of(id))
+            success_words_commands_->teach_row_words(*now);
+    });
+    menu->popup(global_pos);
 }
 
 void App::build_run_frame(QWidget* lower) {
@@ -198,6 +227,10 @@ void App::build_details_frame(QSplitter* beside_log) {
     connect_guarded(
         details_panel_, &RowDetailsPanel::choose_attachment_clicked,
         [commands](const std::string& key) { commands->choose_selected_attachment(key); });
+    connect_guarded(details_panel_, &RowDetailsPanel::teach_clicked, [this] {
+        if (const std::optional<int> row = job_list_panel_->table()->first_selected_row())
+            success_words_commands_->teach_row_words(static_cast<size_t>(*row));
+    });
     connect_guarded(job_list_panel_, &JobListPanel::list_editable_changed,
                     [this](bool editable) { details_panel_->set_editable(editable); });
     JobTableView* table = job_list_panel_->table();
@@ -210,7 +243,8 @@ void App::build_details_frame(QSplitter* beside_log) {
 void App::show_selected_row_details() {
     const std::optional<int> row = job_list_panel_->table()->first_selected_row();
     if (!row || *row >= static_cast<int>(jobs_.size())) return details_panel_->show_row(nullptr);
-    details_panel_->show_row(&jobs_[static_cast<size_t>(*row)]);
+    const auto position = static_cast<size_t>(*row);
+    details_panel_->show_row(&jobs_[position], success_words_commands_->press_to_teach(position));
 }
 
 void App::show_changed_rows(size_t first, size_t last) {

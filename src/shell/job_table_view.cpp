@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -196,6 +197,20 @@ void JobTableView::keyPressEvent(QKeyEvent* event) {
         default:
             QTableView::keyPressEvent(event);
     }
+}
+
+void JobTableView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    // A right press has already selected the row under the pointer; a press on no row offers
+    // nothing, not even for the rows selected before.
+    std::optional<int> row;
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex index = indexAt(event->pos());
+        if (index.isValid()) row = index.row();
+    } else {
+        row = first_selected_row();
+    }
+    if (row) emit row_menu_requested(*row, event->globalPos());
 }
 
 void JobTableView::mousePressEvent(QMouseEvent* event) {

@@ -52,6 +52,7 @@ class JobTableView : public QTableView {
     void open_editor_at(QPoint viewport_pos);
     // Off: cells open no editor, and an open one closes without taking its text.
     void set_editing_enabled(bool enabled);
+    bool editing_enabled() const { return editing_enabled_; }
     std::optional<CellEdit> cell_edit() const;
     // Drops the open editor, if any, and its text.
     void close_editor();
@@ -66,11 +67,15 @@ class JobTableView : public QTableView {
     void edit_cancel_requested();
     // Delete pressed in the table.
     void delete_pressed();
+    // The menu asked for over a row: by the mouse the row under it, by the keyboard the first
+    // selected one; global_pos is where the menu opens.
+    void row_menu_requested(int row, QPoint global_pos);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     // F2 or Enter edits the current cell; Delete asks to delete the selected rows.
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:

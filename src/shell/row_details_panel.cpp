@@ -13,6 +13,7 @@
 
 #include "jobs/value_rules.hpp"
 #include "shell/attachment_check.hpp"
+#include "shell/success_words_commands.hpp"
 
 namespace tavno {
 
@@ -26,7 +27,9 @@ QString member_text(const JobRecord& job, const std::string& key) {
 }  // namespace
 
 RowDetailsPanel::RowDetailsPanel(QWidget* parent)
-    : QGroupBox(QStringLiteral("선택 행 상세"), parent), result_(new QLabel) {
+    : QGroupBox(QStringLiteral("선택 행 상세"), parent),
+      result_(new QLabel),
+      teach_(new QPushButton) {
     setObjectName(QStringLiteral("row_details"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
@@ -54,7 +57,14 @@ RowDetailsPanel::RowDetailsPanel(QWidget* parent)
     result_->setWordWrap(true);
     result_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     result_->setAccessibleName(QStringLiteral("결과"));
-    grid->addWidget(result_, 0, 1, 1, 3);
+    // The offer sits under the words it would teach, and only while the row has such words.
+    auto* result_column = new QVBoxLayout;
+    result_column->setSpacing(4);
+    result_column->addWidget(result_);
+    teach_->setObjectName(QStringLiteral("row_details_teach"));
+    result_column->addWidget(teach_, 0, Qt::AlignLeft);
+    grid->addLayout(result_column, 0, 1, 1, 3);
+    connect(teach_, &QPushButton::clicked, this, &RowDetailsPanel::teach_clicked);
     for (int number = 1; number <= 3; ++number) add_attachment(number, number);
     add_member(QStringLiteral("방문유형"), "visit_type", 4, 0);
     add_member(QStringLiteral("작업내용"), "handle", 4, 2);
@@ -112,7 +122,7 @@ void RowDetailsPanel::add_attachment(int number, int row) {
             [this, key] { emit choose_attachment_clicked(key); });
 }
 
-void RowDetailsPanel::show_row(const JobRecord* job) {
+void RowDetailsPanel::show_row(const JobRecord* job, std::optional<AnsweredPress> to_teach) {
     has_row_ = job != nullptr;
     const JobRecord none = JobRecord::object();
     const JobRecord& shown = job ? *job : none;
@@ -133,6 +143,12 @@ void RowDetailsPanel::show_row(const JobRecord* job) {
         attachment.problem->setVisible(problem.has_value());
     }
     result_->setText(member_text(shown, "result_msg"));
+    const bool offers = job && to_teach;
+    if (offers) {
+        teach_->setText(teach_words_label(*to_teach));
+        teach_->setAccessibleName(teach_->text());
+    }
+    teach_->setVisible(offers);
     update_enabled();
 }
 
@@ -145,6 +161,7 @@ void RowDetailsPanel::update_enabled() {
     const bool open = has_row_ && editable_;
     for (auto& [key, entry] : members_) entry->setReadOnly(!open);
     for (auto& [key, attachment] : attachments_) attachment.choose->setEnabled(open);
+    teach_->setEnabled(open);
 }
 
 }  // namespace tavno

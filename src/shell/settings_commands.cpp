@@ -24,7 +24,9 @@ SettingsCommands::SettingsCommands(Context context) : ctx_(std::move(context)) {
 
 ConfigRecord SettingsCommands::get_config() const {
     try {
-        return build_config(ctx_.panel.fields());
+        ConfigRecord config = build_config(ctx_.panel.fields());
+        set_success_words(config, ctx_.success_words);
+        return config;
     } catch (const std::runtime_error& error) {
         throw Refusal(Refusal::Kind::error, "입력 오류", error.what());
     }
@@ -83,6 +85,7 @@ void SettingsCommands::on_load_config() {
             return;
         ctx_.change_job_list([&] {
             for (const ConfigField& field : loaded.fields) ctx_.panel.set_field(field);
+            ctx_.success_words = std::move(loaded.success_words);
             return JobListChange{std::move(loaded.jobs), JobListRows::replaced,
                                  storage::settings_loaded_line(path->toStdString())};
         });

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "jobs/config_record.hpp"
+#include "jobs/success_words.hpp"
 #include "shell/command_context.hpp"
 
 namespace tavno {
@@ -23,6 +24,9 @@ class SettingsCommands {
     // What the band's commands need of the window.
     struct Context {
         SettingsPanel& panel;
+        // The success words the technician taught: in every settings record, replaced by a
+        // loaded settings file's.
+        SuccessWords& success_words;
         storage::CredentialStore& credential_store;
         CommandFeedback feedback;
         // The settings file holds the job list too: saved as it stands, replaced on loading.
@@ -41,7 +45,8 @@ class SettingsCommands {
 
     explicit SettingsCommands(Context context);
 
-    // The settings record from the fields; refuses with "입력 오류" when a field cannot be read.
+    // The settings record from the fields, with the taught success words; refuses with "입력 오류"
+    // when a field cannot be read.
     ConfigRecord get_config() const;
 
     // Browser session.

@@ -55,6 +55,7 @@ LoadedSettings read_settings(const std::string& path, std::string_view default_p
             throw std::runtime_error("설정 파일의 \"config\"가 JSON 객체가 아닙니다.");
         for (const auto& [key, value] : config->items())
             if (auto field = config_field(key, value)) loaded.fields.push_back(std::move(*field));
+        loaded.success_words = success_words_of(*config);
     }
     if (const auto jobs = document.find("jobs"); jobs != document.end()) {
         if (!jobs->is_array())

@@ -7,12 +7,13 @@
 
 #include "jobs/config_record.hpp"
 #include "jobs/job_record.hpp"
+#include "jobs/success_words.hpp"
 
 namespace tavno::storage {
 
-// Writes config (its login_password left out) and jobs to path (UTF-8), replacing any file
-// there. Throws Refusal with an error box when the file cannot be written; the old file is then
-// unchanged.
+// Writes config (its login_password left out, its taught success words kept) and jobs to path
+// (UTF-8), replacing any file there. Throws Refusal with an error box when the file cannot be
+// written; the old file is then unchanged.
 void save_settings_file(const std::string& path, const ConfigRecord& config,
                         const std::vector<JobRecord>& jobs);
 
@@ -20,6 +21,10 @@ struct LoadedSettings {
     // The settings fields the file sets, in the file's order: texts for the text fields,
     // flags for headless and dry_run.
     std::vector<ConfigField> fields;
+    // The success words the technician taught; none when the file has none. A member of another
+    // shape holds none, and entries that are not words are dropped, as rows that are not objects
+    // are: what the technician taught is worth less than the rest of the file.
+    SuccessWords success_words;
     // The new job list, every row normalized; it replaces the old one even when empty.
     std::vector<JobRecord> jobs;
 };

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "browser/cdp.hpp"
+#include "jobs/success_words.hpp"
 #include "portal/pre_check.hpp"
 #include "portal_fixture.hpp"
 
@@ -224,16 +225,15 @@ TEST_F(JobRun, ARowIsAPlainSuccessOnlyWhenTheCallLeftTheListAndEveryRequestedSte
     site.add_call({.serial = "TV1000P001"});
     site.add_call({.serial = "TV9000N009"});
     site.add_call({.serial = "TV2000L002", .complete_leaves_open = true});
-    site.add_call({.serial = "TV3000M003", .missing_option = "설치"});
-    ConfigRecord settings = config();
-    settings["default_timeout_ms"] = 2000;  // the select that cannot succeed waits this long
-    log_in(settings);
+    site.add_call({.serial = "TV3000M003"});
+    log_in();
     const std::string missing_file = (work_dir / "없음.pdf").string();
+    const std::string missing_too = (work_dir / "없음2.pdf").string();
     const RunEnd end = automation->process_jobs(
-        settings,
+        config(),
         run_rows({{{"serial_no", "TV1000P001"}},
                   {{"serial_no", "tv2000l002"}},
-                  {{"serial_no", "TV3000M003"}, {"act_cat", "설치"}, {"file2", missing_file}}}),
+                  {{"serial_no", "TV3000M003"}, {"file1", missing_too}, {"file2", missing_file}}}),
         control, kept);
 
     EXPECT_EQ(end, RunEnd::finished);
@@ -245,11 +245,11 @@ TEST_F(JobRun, ARowIsAPlainSuccessOnlyWhenTheCallLeftTheListAndEveryRequestedSte
     EXPECT_FALSE(by_row.at(1).ok);
     EXPECT_EQ(site.call("TV2000L002").completions, 1) << "the portal answered the completion";
     EXPECT_EQ(by_row.at(2).message,
-              "성공 (확인 필요: 선택 실패/스킵 (select[name=\"act_cat\"]) 외 1건)");
+              "성공 (확인 필요: 첨부파일 없음 (#file1): " + missing_too + " 외 1건)");
     EXPECT_TRUE(by_row.at(2).ok);
     EXPECT_TRUE(site.call("TV3000M003").completed);
 
-    EXPECT_TRUE(logged("[3] 확인 필요: 선택 실패/스킵 (select[name=\"act_cat\"])"));
+    EXPECT_TRUE(logged("[3] 확인 필요: 첨부파일 없음 (#file1): " + missing_too));
     EXPECT_TRUE(logged("[3] 확인 필요: 첨부파일 없음 (#file2): " + missing_file));
     EXPECT_TRUE(logged("[2] 확인 필요: 완료 후에도 목록에 남아 있음 (tv2000l002)"));
     EXPECT_TRUE(logged_starting("완료 확인 끝: 목록에 남은 1건 / 3건 ("));
@@ -265,36 +265,42 @@ TEST_F(JobRun, ARowIsAPlainSuccessOnlyWhenTheCallLeftTheListAndEveryRequestedSte
               1);
 }
 
-// A row ends on what the portal answered: a refused save ends the row before its completion, a
-// refused completion fails the row, one never answered leaves it to check, a layer over the form
-// is closed or fails its row alone, a slow form is filled whole once it is there and one that does
-// not come is tried again, and the rows after a fault start afresh from the list and succeed.
+// A row ends on what the portal answered, and a call is completed only with the report the row
+// asked for: a save counts as stored only in the portal's success words (or the technician's), a
+// save refused on its way is pressed again and one refused in words is not, a refused completion
+// fails the row, one never answered or answered in other words is left to the list, every field
+// is read back before the first save, a call the portal will not open ends on its words, a layer
+// over the form is closed or fails its row alone, a slow form is filled whole once it is there
+// and one that does not come is tried again, and the rows after a fault start afresh and succeed.
 TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
     struct Fault {
         CallSetup call;
         ResultKind kind;
         const char* result;
         int saves;
+        int saves_stored;
         int completions;
         bool completed;
         int form_opens;
-        // A line the row logs; none: nothing asked.
+        // The start of a line the row logs; none: nothing asked.
         const char* line;
     };
     const Fault faults[] = {
+        // Refused on its way, every time: pressed again twice, then the row fails.
         {{.serial = "TV1000F001", .save_status = 503, .error_box = true},
          ResultKind::failed,
          "실패: 저장 실패 (포털: HTTP 503 · 저장 중 오류가 발생했습니다. 잠시 후 다시 시도해 "
          "주세요.)",
-         1,
+         3,
+         0,
          0,
          false,
          1,
-         "확인(저장) 1회차 — 포털 응답: HTTP 503 · 저장 중 오류가 발생했습니다. 잠시 후 다시 "
-         "시도해 주세요."},
+         "[1] 저장 다시 시도 (2/2): HTTP 503 · 저장 중 오류가 발생했습니다."},
         {{.serial = "TV2000F002", .complete_status = 500, .error_box = true},
          ResultKind::failed,
          "실패: 완료 처리 실패 (포털: HTTP 500 · 완료 처리 중 오류가 발생했습니다.)",
+         2,
          2,
          1,
          false,
@@ -305,6 +311,7 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
          ResultKind::to_check,
          "확인 필요: 완료 후에도 목록에 남아 있음",
          2,
+         2,
          1,
          false,
          1,
@@ -314,6 +321,7 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
          ResultKind::succeeded,
          "성공",
          2,
+         2,
          1,
          true,
          1,
@@ -322,7 +330,8 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
         {{.serial = "TV4000F004", .save_status = 500},
          ResultKind::failed,
          "실패: 저장 실패 (포털: HTTP 500)",
-         1,
+         3,
+         0,
          0,
          false,
          1,
@@ -331,6 +340,7 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
          ResultKind::succeeded,
          "성공",
          2,
+         2,
          1,
          true,
          1,
@@ -338,6 +348,7 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
         {{.serial = "TV6000F006", .stuck_layer = true},
          ResultKind::failed,
          "실패: 화면을 가린 창을 닫지 못함 (시스템 점검 안내)",
+         0,
          0,
          0,
          false,
@@ -349,6 +360,7 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
          ResultKind::succeeded,
          "성공",
          2,
+         2,
          1,
          true,
          1,
@@ -358,23 +370,135 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
          ResultKind::succeeded,
          "성공",
          2,
+         2,
          1,
          true,
          2,
          "[9] 포털 응답 없음 (작업 화면이 5초 안에 열리지 않음): 10초 후 다시 시도 (1/2)"},
-        {{.serial = "TV9000F009"}, ResultKind::succeeded, "성공", 2, 1, true, 1, nullptr},
+        // Refused in words, with HTTP 200: the portal's decision, never pressed again.
+        {{.serial = "TV1100W011",
+          .save_refusal_words = "필수 입력 항목(도착 시간)이 누락되었습니다."},
+         ResultKind::failed,
+         "실패: 저장 실패 (포털: 필수 입력 항목(도착 시간)이 누락되었습니다.)",
+         1,
+         0,
+         0,
+         false,
+         1,
+         nullptr},
+        // Stored, in words nobody told the run: not taken as a save.
+        {{.serial = "TV1200W012", .save_alert = "접수 내용이 반영되었습니다"},
+         ResultKind::failed,
+         "실패: 저장 확인 못 함 (포털: 접수 내용이 반영되었습니다)",
+         1,
+         1,
+         0,
+         false,
+         1,
+         nullptr},
+        // The same kind of words, taught by the technician: a save.
+        {{.serial = "TV1300W013", .save_alert = "작업 내역이 등재됨"},
+         ResultKind::succeeded,
+         "성공",
+         2,
+         2,
+         1,
+         true,
+         1,
+         nullptr},
+        // A completion answered in other words: the list settles it.
+        {{.serial = "TV1400W014", .complete_alert = "요청을 접수했습니다"},
+         ResultKind::succeeded,
+         "성공",
+         2,
+         2,
+         1,
+         true,
+         1,
+         "[13] 확인 필요: 완료 응답 확인 못 함 (포털: 요청을 접수했습니다)"},
+        // A passing fault on a save costs no row.
+        {{.serial = "TV1500P015", .error_box = true, .save_fails_once = PassingFault::status_503},
+         ResultKind::succeeded,
+         "성공",
+         3,
+         2,
+         1,
+         true,
+         1,
+         "[14] 저장 다시 시도 (1/2): HTTP 503"},
+        {{.serial = "TV1600P016", .save_fails_once = PassingFault::reset},
+         ResultKind::succeeded,
+         "성공",
+         3,
+         2,
+         1,
+         true,
+         1,
+         "[15] 저장 다시 시도 (1/2): net::"},
+        // The last reading kept hidden under the meter's own name: the shown one is filled.
+        {{.serial = "TV1700R017", .shadow_input = "c_meter"},
+         ResultKind::succeeded,
+         "성공",
+         2,
+         2,
+         1,
+         true,
+         1,
+         nullptr},
+        // What the row asked cannot be entered: nothing saved, nothing completed.
+        {{.serial = "TV1800R018", .renamed_field = "arr_time", .renamed_to = "arr_tm"},
+         ResultKind::failed,
+         "실패: 입력 확인 실패 (작업시작: 입력란 없음)",
+         0,
+         0,
+         0,
+         false,
+         1,
+         nullptr},
+        {{.serial = "TV1900R019", .missing_option = "비서비스"},
+         ResultKind::failed,
+         "실패: 입력 확인 실패 (방문구분: 선택지 '비서비스' 없음)",
+         0,
+         0,
+         0,
+         false,
+         1,
+         nullptr},
+        // Handled already, in a box on "Start Work" or on the page it leads to: never searched
+        // again.
+        {{.serial = "TV2100H021", .already_handled = AlreadyHandled::box},
+         ResultKind::failed,
+         "실패: 포털: 이미 처리된 접수입니다",
+         0,
+         0,
+         0,
+         false,
+         0,
+         nullptr},
+        {{.serial = "TV2200H022", .already_handled = AlreadyHandled::page},
+         ResultKind::failed,
+         "실패: 포털: 이미 처리된 접수입니다",
+         0,
+         0,
+         0,
+         false,
+         1,
+         nullptr},
+        {{.serial = "TV9000F009"}, ResultKind::succeeded, "성공", 2, 2, 1, true, 1, nullptr},
     };
+    const JobRecord asked = {{"mov_time", "30"},  {"arr_time", "10:00"}, {"job_fin_time", "10:40"},
+                             {"c_meter", "1234"}, {"b_meter", "5678"},   {"confirmer", "김철수"}};
     std::vector<JobRecord> rows;
     for (const Fault& fault : faults) {
         site.add_call(fault.call);
-        rows.push_back({{"serial_no", fault.call.serial},
-                        {"mov_time", "30"},
-                        {"arr_time", "10:00"},
-                        {"confirmer", "김철수"}});
+        rows.push_back(asked);
+        rows.back()["serial_no"] = fault.call.serial;
     }
-    log_in();
+    ConfigRecord settings = config();
+    set_success_words(settings, {.save = {"내역이 등재됨"}, .completion = {}});
+    log_in(settings);
 
-    automation->process_jobs(config(), run_rows(rows), control, kept);
+    automation->process_jobs(settings, run_rows(rows), control, kept);
 
     const auto by_row = latest_results();
     ASSERT_EQ(by_row.size(), std::size(faults));
@@ -386,23 +510,26 @@ TEST_F(JobRun, EachRowEndsOnThePortalsAnswer) {
         EXPECT_EQ(reported.message, fault.result);
         CallRecord call = site.call(fault.call.serial);
         EXPECT_EQ(call.saves, fault.saves);
+        EXPECT_EQ(call.saves_stored, fault.saves_stored);
         EXPECT_EQ(call.completions, fault.completions);
         EXPECT_EQ(call.completed, fault.completed);
         EXPECT_EQ(call.form_opens, fault.form_opens);
         if (fault.line) {
-            EXPECT_TRUE(logged(fault.line)) << fault.line;
+            EXPECT_TRUE(logged_starting(fault.line)) << fault.line;
         }
-        // What the portal received was the whole form, its first fields included.
-        if (call.saves > 0) {
-            EXPECT_EQ(call.fields["mov_time"], "30");
-            EXPECT_EQ(call.fields["arr_time"], "10:00");
+        // A call completed holds the report the row asked for, every field of it.
+        if (call.completed) {
+            EXPECT_EQ(call.saves_stored, 2) << "never completed without its report";
+            for (const char* key : {"mov_time", "arr_time", "job_fin_time", "c_meter", "b_meter"})
+                EXPECT_EQ(call.fields[key], asked[key].get<std::string>()) << key;
         }
         const auto lines = lines_of_row(static_cast<int>(i));
         EXPECT_EQ(
             std::count_if(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.starts_with("입력 실패/스킵"); }),
-            0);
+            fault.call.renamed_field.empty() ? 0 : 1);
     }
+    EXPECT_EQ(by_row.at(10).result.unplaced, AnsweredPress::save);
     EXPECT_EQ(site.repeated_completions(), 0);
 }
 

@@ -4,6 +4,21 @@
 
 namespace tavno::testing {
 
+namespace {
+
+// Decided under the book's lock, so that of two saves sent at once only one is the first.
+SaveFate fate_of_save(const BookedCall& call) {
+    const CallSetup& setup = call.setup;
+    if (setup.save_fails_once == PassingFault::status_503 && !call.save_fault_spent)
+        return SaveFate::failed_once;
+    if (setup.save_status != 200) return SaveFate::refused_status;
+    if (setup.save_hangs) return SaveFate::hangs;
+    if (!setup.save_refusal_words.empty()) return SaveFate::refused_words;
+    return SaveFate::stored;
+}
+
+}  // namespace
+
 void CallBook::set_list(ListSetup list) {
     std::lock_guard lock(mutex_);
     list_ = list;
@@ -62,14 +77,27 @@ std::optional<BookedCall> CallBook::note_form_open(std::size_t no) {
     return update(no, [](BookedCall& call) { ++call.record.form_opens; });
 }
 
-std::optional<BookedCall> CallBook::record_save(std::size_t no, Submission submission) {
-    return update(no, [&](BookedCall& call) {
+std::optional<ReceivedSave> CallBook::record_save(std::size_t no, Submission submission) {
+    SaveFate fate = SaveFate::stored;
+    auto call = update(no, [&](BookedCall& call) {
         CallRecord& record = call.record;
         ++record.saves;
         const auto confirmer = submission.fields.find("cus_iden");
         record.confirmer = confirmer == submission.fields.end() ? "" : confirmer->second;
         record.fields = std::move(submission.fields);
         record.files = std::move(submission.files);
+        fate = fate_of_save(call);
+        if (fate == SaveFate::failed_once) call.save_fault_spent = true;
+        if (fate == SaveFate::stored) ++record.saves_stored;
+    });
+    if (!call) return std::nullopt;
+    return ReceivedSave{std::move(*call), fate};
+}
+
+std::optional<BookedCall> CallBook::record_reset_save(std::size_t no) {
+    return update(no, [](BookedCall& call) {
+        ++call.record.saves;
+        call.save_fault_spent = true;
     });
 }
 

@@ -17,6 +17,16 @@ struct BookedCall {
     std::size_t no = 0;
     CallSetup setup;
     CallRecord record;
+    // The call's passing save fault has happened: its saves are answered as usual from now on.
+    bool save_fault_spent = false;
+};
+
+// What the portal makes of a save it received.
+enum class SaveFate { stored, refused_status, refused_words, failed_once, hangs };
+
+struct ReceivedSave {
+    BookedCall call;
+    SaveFate fate = SaveFate::stored;
 };
 
 // A stretch of "My Call List" as the page loads it.
@@ -44,7 +54,9 @@ class CallBook {
 
     // Each returns the call as it stands afterwards; none for an unknown number.
     std::optional<BookedCall> note_form_open(std::size_t no);
-    std::optional<BookedCall> record_save(std::size_t no, Submission submission);
+    std::optional<ReceivedSave> record_save(std::size_t no, Submission submission);
+    // A save whose connection is reset before any answer: counted and nothing of it taken.
+    std::optional<BookedCall> record_reset_save(std::size_t no);
     // A completion the call's setup refuses or never answers is counted, the call left open.
     std::optional<BookedCall> record_completion(std::size_t no, Submission submission);
 

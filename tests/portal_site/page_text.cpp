@@ -60,6 +60,19 @@ std::string html_escaped(std::string_view text) {
     return escaped;
 }
 
+std::string with_name_changed(std::string_view page, std::string_view from, std::string_view to) {
+    const std::string old_name = " name=\"" + html_escaped(from) + "\"";
+    const std::string new_name = " name=\"" + html_escaped(to) + "\"";
+    std::string changed;
+    for (auto at = page.find(old_name); at != std::string_view::npos; at = page.find(old_name)) {
+        changed += page.substr(0, at);
+        changed += new_name;
+        page.remove_prefix(at + old_name.size());
+    }
+    changed += page;
+    return changed;
+}
+
 std::string json_text(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

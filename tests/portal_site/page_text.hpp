@@ -20,6 +20,10 @@ std::string fill_placeholders(std::string_view page,
 
 std::string html_escaped(std::string_view text);
 
+// The page with every name="from" attribute reading name="to", as a portal has it once it has
+// renamed a field; both are taken as text.
+std::string with_name_changed(std::string_view page, std::string_view from, std::string_view to);
+
 // Text that is not UTF-8 comes out with replacement characters instead of failing the request.
 std::string json_text(const nlohmann::json& value);
 

@@ -48,12 +48,29 @@ bool is_local_path(std::string_view path) {
     return true;
 }
 
-std::optional<std::size_t> call_number(const Request& req) {
-    const std::string text = req.get_param_value("no");
+std::optional<std::size_t> number_of(std::string_view text) {
     std::size_t no = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), no);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return no;
+}
+
+std::optional<std::size_t> call_number(const Request& req) {
+    return number_of(req.get_param_value("no"));
+}
+
+// The call a bare request target names: "/app/work_report_save.php?no=3" gives 3.
+std::optional<std::size_t> call_number_of_target(std::string_view target) {
+    const auto query = target.find('?');
+    if (query == std::string_view::npos) return std::nullopt;
+    std::string_view rest = target.substr(query + 1);
+    for (;;) {
+        const auto end = rest.find('&');
+        const std::string_view pair = rest.substr(0, end);
+        if (pair.starts_with("no=")) return number_of(pair.substr(3));
+        if (end == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(end + 1);
+    }
 }
 
 std::string_view name_of(CardKind kind) {
@@ -85,6 +102,7 @@ json card_of(const BookedCall& call) {
         {"start_work", setup.start_work == StartWorkControl::link ? "link" : "button"},
         {"place", setup.start_work_place == StartWorkPlace::card ? "card" : "parent"},
         {"href", work_report_href(call.no)},
+        {"handled", setup.already_handled == AlreadyHandled::box},
     };
 }
 
@@ -152,6 +170,44 @@ void reply(Response& res, int status, const json& body) {
 std::string site_page(const PortalState& state, std::string_view file,
                       const std::map<std::string, std::string>& values) {
     return fill_placeholders(read_site_file(state.site_dir / "pages" / file), values);
+}
+
+// The reading a portal keeps from the last visit, before the form and outside it: an input of a
+// form field's name that is in the page but not displayed.
+std::string last_reading_block(const CallSetup& setup) {
+    if (setup.shadow_input.empty()) return "";
+    const std::string name = html_escaped(setup.shadow_input);
+    return "<section class=\"last_reading\" hidden>\n"
+           "  <h2>지난 검침</h2>\n"
+           "  <input type=\"text\" name=\"" +
+           name +
+           "\" value=\"12000\">\n"
+           "</section>";
+}
+
+// Where the page sends the call's first save: to the listener that resets it, while that fault
+// is to come.
+std::string reset_save_origin(const PortalState& state, const BookedCall& call) {
+    if (call.setup.save_fails_once != PassingFault::reset || call.save_fault_spent) return "";
+    return "http://127.0.0.1:" + std::to_string(state.resets.port());
+}
+
+std::string work_report_page(const PortalState& state, const BookedCall& call) {
+    const CallSetup& setup = call.setup;
+    std::string page = read_site_file(state.site_dir / "pages" / "work_report.html");
+    if (!setup.renamed_field.empty())
+        page = with_name_changed(page, setup.renamed_field, setup.renamed_to);
+    return fill_placeholders(page, {{"no", std::to_string(call.no)},
+                                    {"serial", html_escaped(setup.serial)},
+                                    {"customer", html_escaped(setup.customer)},
+                                    {"model", html_escaped(setup.model)},
+                                    {"variant_classes", form_variant_classes(setup)},
+                                    {"missing_option", html_escaped(setup.missing_option)},
+                                    {"reset_save", html_escaped(reset_save_origin(state, call))},
+                                    {"renamed_field", html_escaped(setup.renamed_field)},
+                                    {"renamed_to", html_escaped(setup.renamed_to)},
+                                    {"last_reading", last_reading_block(setup)},
+                                    {"complete_busy_ms", std::to_string(setup.complete_busy_ms)}});
 }
 
 bool signed_in(const PortalState& state, const Request& req) {
@@ -231,39 +287,50 @@ void work_report(PortalState& state, const Request& req, Response& res) {
     const CallSetup& setup = call->setup;
     if (setup.form_delay_ms > 0 && call->record.form_opens == 1)
         state.hold_for(std::chrono::milliseconds(setup.form_delay_ms));
-    res.set_content(site_page(state, "work_report.html",
-                              {{"no", std::to_string(call->no)},
-                               {"serial", html_escaped(setup.serial)},
-                               {"customer", html_escaped(setup.customer)},
-                               {"model", html_escaped(setup.model)},
-                               {"variant_classes", form_variant_classes(setup)},
-                               {"missing_option", html_escaped(setup.missing_option)},
-                               {"complete_busy_ms", std::to_string(setup.complete_busy_ms)}}),
-                    html_type);
+    if (setup.already_handled == AlreadyHandled::page) {
+        state.tell("이미 처리된 접수 안내: " + setup.serial);
+        return res.set_content(
+            site_page(state, "already_handled.html", {{"serial", html_escaped(setup.serial)}}),
+            html_type);
+    }
+    res.set_content(work_report_page(state, *call), html_type);
+}
+
+void refuse_save(PortalState& state, const BookedCall& call, int status, Response& res) {
+    state.tell("저장 " + std::to_string(call.record.saves) + "회 (HTTP " + std::to_string(status) +
+               "): " + call.record.serial);
+    reply(res, status,
+          refusal(call.setup, "저장 중 오류가 발생했습니다. 잠시 후 다시 시도해 주세요."));
 }
 
 void save(PortalState& state, const Request& req, Response& res) {
     const auto no = call_number(req);
-    const auto call = no ? state.book.record_save(*no, submission_of(req)) : std::nullopt;
-    if (!call) return reply(res, 404, {{"error", "없는 콜입니다."}});
-    const CallRecord& record = call->record;
-    if (const int status = call->setup.save_status; status != 200) {
-        state.tell("저장 " + std::to_string(record.saves) + "회 (HTTP " + std::to_string(status) +
-                   "): " + record.serial);
-        return reply(
-            res, status,
-            refusal(call->setup, "저장 중 오류가 발생했습니다. 잠시 후 다시 시도해 주세요."));
+    const auto received = no ? state.book.record_save(*no, submission_of(req)) : std::nullopt;
+    if (!received) return reply(res, 404, {{"error", "없는 콜입니다."}});
+    const BookedCall& call = received->call;
+    const CallSetup& setup = call.setup;
+    const CallRecord& record = call.record;
+    const std::string count = "저장 " + std::to_string(record.saves) + "회";
+    switch (received->fate) {
+        case SaveFate::failed_once:
+            return refuse_save(state, call, 503, res);
+        case SaveFate::refused_status:
+            return refuse_save(state, call, setup.save_status, res);
+        case SaveFate::hangs:
+            state.tell(count + " (응답 없음): " + record.serial);
+            state.hold_until_stopped();
+            return reply(res, 503, {{"error", "포털이 멈췄습니다."}});
+        case SaveFate::refused_words:
+            // Answered as a stored save is: only the alert's words tell the refusal.
+            state.tell(count + " (거절: " + setup.save_refusal_words + "): " + record.serial);
+            return reply(res, 200, {{"alert", setup.save_refusal_words}});
+        case SaveFate::stored:
+            break;
     }
-    if (call->setup.save_hangs) {
-        state.tell("저장 " + std::to_string(record.saves) + "회 (응답 없음): " + record.serial);
-        state.hold_until_stopped();
-        return reply(res, 503, {{"error", "포털이 멈췄습니다."}});
-    }
-    state.tell("저장 " + std::to_string(record.saves) + "회: " + record.serial +
-               " 확인자=" + record.confirmer);
-    const auto& limit = call->setup.save_dialogs;
+    state.tell(count + ": " + record.serial + " 확인자=" + record.confirmer);
+    const auto& limit = setup.save_dialogs;
     const bool answers = !limit || record.saves <= *limit;
-    reply(res, 200, answers ? json{{"alert", "저장되었습니다."}} : json::object());
+    reply(res, 200, answers ? json{{"alert", setup.save_alert}} : json::object());
 }
 
 void complete(PortalState& state, const Request& req, Response& res) {
@@ -282,7 +349,8 @@ void complete(PortalState& state, const Request& req, Response& res) {
     state.tell("완료: " + call->record.serial + " " + described(call->record));
     state.count_completion();
     reply(res, 200,
-          call->setup.complete_dialogs ? json{{"alert", "완료 처리되었습니다."}} : json::object());
+          call->setup.complete_dialogs ? json{{"alert", call->setup.complete_alert}}
+                                       : json::object());
 }
 
 }  // namespace
@@ -338,6 +406,14 @@ void PortalState::stop_holding() {
         stopping_ = true;
     }
     hold_released_.notify_all();
+}
+
+void note_reset_save(PortalState& state, const std::string& target) {
+    const auto no = call_number_of_target(target);
+    const auto call = no ? state.book.record_reset_save(*no) : std::nullopt;
+    if (!call) return state.tell("연결 끊음: " + target);
+    state.tell("저장 " + std::to_string(call->record.saves) +
+               "회 (연결 끊음): " + call->record.serial);
 }
 
 void add_portal_routes(httplib::Server& server, PortalState& state) {

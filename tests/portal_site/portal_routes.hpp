@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include "call_book.hpp"
+#include "reset_listener.hpp"
 #include "session_gate.hpp"
 
 namespace tavno::testing {
@@ -40,6 +41,8 @@ class PortalState {
     const std::filesystem::path site_dir;
     CallBook book;
     SessionGate sessions;
+    // Where a page sends the save whose connection is to be reset (PassingFault::reset).
+    ResetListener resets;
 
   private:
     std::mutex listener_mutex_;
@@ -57,5 +60,8 @@ class PortalState {
 };
 
 void add_portal_routes(httplib::Server& server, PortalState& state);
+
+// What a request that `resets` took counts for: a save of the call its target names.
+void note_reset_save(PortalState& state, const std::string& target);
 
 }  // namespace tavno::testing

@@ -51,6 +51,8 @@ PortalSite::~PortalSite() { stop(); }
 
 void PortalSite::start(unsigned short port) {
     if (server_->port != 0) throw std::runtime_error("the portal site starts only once");
+    PortalState& state = server_->state;
+    state.resets.start([&state](const std::string& target) { note_reset_save(state, target); });
     const int bound = port == 0 ? server_->http.bind_to_any_port(host)
                                 : (server_->http.bind_to_port(host, port) ? port : -1);
     if (bound <= 0)
@@ -68,6 +70,7 @@ void PortalSite::stop() {
     server_->state.stop_holding();
     server_->http.stop();
     server_->thread.join();
+    server_->state.resets.stop();
 }
 
 std::string PortalSite::base_url() const {

@@ -14,7 +14,8 @@
 // API (every member may be called from any thread; set-up may change while it serves):
 //   PortalSite(std::filesystem::path site_dir = default_site_dir())
 //   void start(unsigned short port = 0)    once; binds 127.0.0.1 only; throws std::runtime_error
-//   void stop()                            also done by the destructor
+//   void stop()                            also done by the destructor; ends the resetting
+//                                          listener too (save_fails_once)
 //   std::string base_url() const           "http://127.0.0.1:<port>"
 //   std::string login_url() const          base + "/app/login.php?prev=%2Fapp%2F"
 //   std::string call_list_url() const      base + "/app/call_list_my.php"
@@ -40,14 +41,15 @@
 //   /app/                   goes on to My Call List
 //   /app/call_list.php      "Call List": every call with its state
 //   /app/call_list_my.php   "My Call List": the open calls as cards, paged by ListSetup
-//   /app/work_report.php?no=N   the work report form of call N, varied by its CallSetup
+//   /app/work_report.php?no=N   the work report form of call N, varied by its CallSetup; for a
+//                           call already handled (AlreadyHandled::page), a page that says so
 // Every portal page carries the menu links "Call List" and "My Call List", in that order.
 // The form: inputs by name, three selects, the button "자동계산", file inputs #file1-#file3,
 // textarea[name="handle"], div.sign_box with button.btn_text "Text 입력" that shows
-// textarea[name='cus_iden'], and div.tail_btn with #btn_submit (a save: the alert
+// textarea[name='cus_iden'], and div.tail_btn with #btn_submit (a save: the alert save_alert,
 // "저장되었습니다.") and #btn_close (the confirm "작업을 완료 처리하시겠습니까?", then the alert
-// "완료 처리되었습니다." and back to My Call List). A request that fails shows on the page,
-// never as an alert.
+// complete_alert, "완료 처리되었습니다.", and back to My Call List). A request that fails shows
+// on the page, never as an alert, unless the call asks for the page's error box.
 
 #include <chrono>
 #include <cstddef>
@@ -67,6 +69,12 @@ enum class CardKind { dl, tr, li, article };
 enum class StartWorkControl { link, button };
 // `parent`: the control sits beside the card, inside the element that wraps the card.
 enum class StartWorkPlace { card, parent };
+// How the first save of a call fails before later ones are taken: answered 503, or its
+// connection reset before any answer.
+enum class PassingFault { none, status_503, reset };
+// Where the portal says that a call was handled already: in an alert on "Start Work", or on a
+// page of its own at the form's address.
+enum class AlreadyHandled { none, box, page };
 
 struct CallSetup {
     std::string serial{};
@@ -119,6 +127,30 @@ struct CallSetup {
     bool stuck_layer = false;
     // The form's page is answered this long after it was asked for, on the call's first open only.
     int form_delay_ms = 0;
+    // Every save of the call is answered 200 with the page's alert in these words, e.g.
+    // "필수 입력 항목(도착 시간)이 누락되었습니다.", and nothing of it is stored; empty: off.
+    std::string save_refusal_words{};
+    // The alerts of a stored save and of a completion done; a portal may say success in words a
+    // program does not know, e.g. "접수 내용이 반영되었습니다".
+    std::string save_alert = "저장되었습니다.";
+    std::string complete_alert = "완료 처리되었습니다.";
+    // The call's first save request fails, later ones are answered as usual. `status_503`: it is
+    // answered 503 (in the page's box with error_box). `reset`: the page sends it to a listener
+    // of the site's own that resets the connection once it has read the request, so the browser
+    // sees a transport failure with no HTTP status (net::ERR_CONNECTION_RESET).
+    PassingFault save_fails_once = PassingFault::none;
+    // A field's name, e.g. "c_meter": earlier in the page than the form and outside it, a block
+    // "지난 검침" that is in the page but not displayed holds an input of that name with the old
+    // reading "12000", as portals keep the previous one. The form submits its own input alone.
+    std::string shadow_input{};
+    // The form's input `renamed_field` (e.g. "arr_time") is named `renamed_to` (e.g. "arr_tm")
+    // instead, and the page's script fills it with "03:26" when it loads.
+    std::string renamed_field{};
+    std::string renamed_to{};
+    // `box`: the card's "Start Work" raises the alert "이미 처리된 접수입니다" and the list stays.
+    // `page`: the form's address answers a page that says "이미 처리된 접수입니다" in
+    // p.message, with no form. The call stays on "My Call List" either way.
+    AlreadyHandled already_handled = AlreadyHandled::none;
 };
 
 // A stretch of time in which every request, pages and data alike, is answered with `status`
@@ -147,15 +179,20 @@ struct ReceivedFile {
 
 struct CallRecord {
     std::string serial{};
-    int form_opens = 0;  // how often its work report form was served
+    // How often its work report address was served: the form, or the page of a call handled.
+    int form_opens = 0;
+    // Save requests received: refused, failed and reset ones too.
     int saves = 0;
+    // The saves the portal stored; the rest it refused, failed, reset or never answered.
+    int saves_stored = 0;
     int completions = 0;     // completion requests received
     bool completed = false;  // a completed call leaves "My Call List"
     // Completion requests that came for the call once it was completed: work done twice.
     int repeated_completions = 0;
     // The text signature of the latest save: the form's cus_iden; empty before any save.
     std::string confirmer{};
-    // Every field of the latest submission (save or completion), by name, as received.
+    // Every field of the latest submission (save or completion), by name, as received; a save
+    // whose connection was reset counts in `saves` alone.
     std::map<std::string, std::string> fields{};
     // The files of that submission by input name (file1..file3); empty inputs left out.
     std::map<std::string, ReceivedFile> files{};

@@ -1,14 +1,26 @@
 #include "portal_site.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
 #include <future>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <regex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "browser/cdp.hpp"
+#include "test_support.hpp"
 
 using namespace tavno::testing;
 using nlohmann::json;
@@ -155,6 +167,7 @@ TEST_F(PortalSiteTest, SavesAndTheCompletionAreRecordedAndAnswered) {
     EXPECT_EQ(post("save"), json({{"alert", "저장되었습니다."}}));
     CallRecord record = site.call("AB12CD34");
     EXPECT_EQ(record.saves, 1);
+    EXPECT_EQ(record.saves_stored, 1);
     EXPECT_EQ(record.confirmer, "홍길동");
     EXPECT_EQ(record.fields.at("handle"), "미터 확인\n토너 교체");
     EXPECT_EQ(record.fields.at("act_cat"), "기타");
@@ -166,6 +179,7 @@ TEST_F(PortalSiteTest, SavesAndTheCompletionAreRecordedAndAnswered) {
 
     EXPECT_EQ(post("save"), json::object()) << "only the first save answers";
     EXPECT_EQ(site.call("AB12CD34").saves, 2);
+    EXPECT_EQ(site.call("AB12CD34").saves_stored, 2) << "stored though unanswered";
 
     EXPECT_EQ(post("complete"), json({{"alert", "완료 처리되었습니다."}}));
     record = site.call("AB12CD34");
@@ -265,6 +279,204 @@ TEST_F(PortalSiteTest, SetUpTextReachesThePagesAsTextOnly) {
     const std::string form = client.Get("/app/work_report.php?no=1", {{"Cookie", cookie}})->body;
     EXPECT_THAT(form, HasSubstr("&lt;/script&gt;&lt;b&gt;고객"));
     EXPECT_THAT(form, HasSubstr("&quot;M&quot;"));
+}
+
+// A connection to the listener that resets the first save, held with half a request sent.
+int half_sent_save(unsigned short port) {
+    const int connection = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(connection);
+        return -1;
+    }
+    const std::string half =
+        "POST /app/work_report_save.php?no=1 HTTP/1.1\r\nContent-Length: 100\r\n\r\nab";
+    if (::send(connection, half.data(), half.size(), MSG_NOSIGNAL) < 0) {
+        ::close(connection);
+        return -1;
+    }
+    return connection;
+}
+
+TEST_F(PortalSiteTest, AConnectionLeftHalfSentToTheResettingListenerHoldsNeitherTheSaveNorStop) {
+    site.add_call({.serial = "RESET001", .save_fails_once = PassingFault::reset});
+    const std::string form = client.Get("/app/work_report.php?no=1", {{"Cookie", sign_in()}})->body;
+    std::smatch origin;
+    ASSERT_TRUE(std::regex_search(
+        form, origin, std::regex(R"re(data-reset-save="http://127\.0\.0\.1:(\d+)")re")));
+    const auto port = static_cast<unsigned short>(std::stoi(origin[1]));
+    const int connection = half_sent_save(port);
+    ASSERT_GE(connection, 0);
+    // By then the listener has taken the connection and waits for the rest of the request.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    const auto before = std::chrono::steady_clock::now();
+    site.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3))
+        << "stop() ends the listener at once, not after its limit on a request";
+    ::close(connection);
+    EXPECT_EQ(half_sent_save(port), -1) << "the listener's port is closed";
+    EXPECT_EQ(site.call("RESET001").saves, 0) << "half a request is no save";
+}
+
+// One press on the page and how it ended: the alert it raised ("": none) and how the request it
+// sent ended ("HTTP 200", a network error; "": nothing was sent).
+struct Press {
+    std::string target;
+    std::string alert;
+    std::string request;
+};
+
+std::string ending_of(const tavno::cdp::SentRequest& sent) {
+    return sent.status != 0 ? "HTTP " + std::to_string(sent.status) : sent.failure;
+}
+
+// Each fault as the browser meets it on the portal's own pages, and what the portal kept of it.
+TEST_F(PortalSiteTest, EachPortalFaultPlaysOutInTheBrowser) {
+    struct Case {
+        CallSetup call;
+        // Opened from My Call List rather than at the form's address.
+        bool from_list = false;
+        // Typed into the page before the presses, by selector.
+        std::map<std::string, std::string> fills{};
+        std::vector<Press> presses{};
+        // A script run on the page after the presses and what it gives; "": none.
+        std::string probe{};
+        nlohmann::ordered_json probed{};
+        int form_opens = 1;
+        int saves = 0;
+        int saves_stored = 0;
+        bool completed = false;
+        // Fields of the latest submission the portal recorded; nullopt: not among them.
+        std::map<std::string, std::optional<std::string>> fields{};
+    };
+    const std::string stored = "저장되었습니다.";
+    const std::string save_error = "저장 중 오류가 발생했습니다. 잠시 후 다시 시도해 주세요.";
+    const std::string missing = "필수 입력 항목(도착 시간)이 누락되었습니다.";
+    const std::vector<Case> cases = {
+        {.call = {.serial = "REFUSE01", .save_refusal_words = missing},
+         .presses = {{"#btn_submit", missing, "HTTP 200"}},
+         .saves = 1},
+        {.call = {.serial = "WORDS001",
+                  .save_alert = "접수 내용이 반영되었습니다",
+                  .complete_alert = "작업 종료가 반영되었습니다"},
+         .presses = {{"#btn_submit", "접수 내용이 반영되었습니다", "HTTP 200"},
+                     {"#btn_close", "작업 종료가 반영되었습니다", "HTTP 200"}},
+         .saves = 1,
+         .saves_stored = 1,
+         .completed = true},
+        {.call = {.serial = "ONCE0503",
+                  .error_box = true,
+                  .save_fails_once = PassingFault::status_503},
+         .presses = {{"#btn_submit", save_error, "HTTP 503"}, {"#btn_submit", stored, "HTTP 200"}},
+         .saves = 2,
+         .saves_stored = 1},
+        {.call = {.serial = "ONCERST1", .save_fails_once = PassingFault::reset},
+         .presses = {{"#btn_submit", "", "net::ERR_CONNECTION_RESET"},
+                     {"#btn_submit", stored, "HTTP 200"}},
+         .saves = 2,
+         .saves_stored = 1},
+        {.call = {.serial = "SHADOW01", .shadow_input = "c_meter"},
+         .fills = {{"#work_report [name=c_meter]", "1500"}},
+         .presses = {{"#btn_submit", stored, "HTTP 200"}},
+         .probe = "[...document.getElementsByName('c_meter')].map("
+                  "(input) => [input.value, input.getClientRects().length > 0, !!input.form])",
+         .probed = {{"12000", false, false}, {"1500", true, true}},
+         .saves = 1,
+         .saves_stored = 1,
+         .fields = {{"c_meter", "1500"}}},
+        {.call = {.serial = "RENAME01", .renamed_field = "arr_time", .renamed_to = "arr_tm"},
+         .presses = {{"#btn_submit", stored, "HTTP 200"}},
+         .probe = "[document.querySelector('#work_report [name=arr_tm]').value, "
+                  "document.getElementsByName('arr_time').length]",
+         .probed = {"03:26", 0},
+         .saves = 1,
+         .saves_stored = 1,
+         .fields = {{"arr_tm", "03:26"}, {"arr_time", std::nullopt}}},
+        {.call = {.serial = "HANDBOX1", .already_handled = AlreadyHandled::box},
+         .from_list = true,
+         .presses = {{"xpath=//div[@class='call_item'][contains(., 'HANDBOX1')]//a",
+                      "이미 처리된 접수입니다", ""}},
+         .probe = "location.pathname",
+         .probed = "/app/call_list_my.php",
+         .form_opens = 0},
+        {.call = {.serial = "HANDPAGE", .already_handled = AlreadyHandled::page},
+         .probe = "[document.querySelector('p.message').textContent, document.forms.length]",
+         .probed = {"이미 처리된 접수입니다", 0}},
+    };
+    for (const Case& c : cases) site.add_call(c.call);
+
+    // Signed in once; each call gets a page of its own in the same context, so that a page still
+    // going somewhere after its last press leaves the next call alone.
+    tavno::cdp::test::Tab tab = tavno::cdp::test::new_tab();
+    tab.page->goto_url(site.login_url());
+    tab.page->locator("input[name=id]").fill("tech01");
+    tab.page->locator("input[name=passwd]").fill("pw");
+    tab.page->locator("button[type=submit]").click();
+    tab.page->locator("a:has-text(\"My Call List\")").first().click();
+
+    for (std::size_t no = 1; no <= cases.size(); ++no) {
+        const Case& c = cases[no - 1];
+        SCOPED_TRACE(c.call.serial);
+        const std::unique_ptr<tavno::cdp::Page> own_page = tab.context->new_page();
+        tavno::cdp::Page& page = *own_page;
+        page.set_default_timeout(5000);
+        std::vector<std::string> alerts;
+        page.on_dialog([&](tavno::cdp::Dialog& dialog) {
+            if (dialog.type() == "alert") alerts.push_back(dialog.message());
+            dialog.accept();
+        });
+        page.goto_url(c.from_list
+                          ? site.call_list_url()
+                          : site.base_url() + "/app/work_report.php?no=" + std::to_string(no));
+        for (const auto& [selector, text] : c.fills) page.locator(selector).fill(text);
+        for (const Press& press : c.presses) {
+            SCOPED_TRACE(press.target + " for " + press.alert + press.request);
+            page.watch_requests();
+            const std::size_t alerts_before = alerts.size();
+            page.locator(press.target).click();
+            const auto sent = [&]() -> std::optional<tavno::cdp::SentRequest> {
+                for (const tavno::cdp::SentRequest& request : page.watched_requests())
+                    if (request.type == "Fetch") return request;
+                return std::nullopt;
+            };
+            page.wait_for_timeout_unless(10000, [&] {
+                if (!press.alert.empty()) return alerts.size() > alerts_before;
+                const auto request = sent();
+                return request && (request->status != 0 || !request->failure.empty());
+            });
+            if (press.alert.empty()) {
+                EXPECT_EQ(alerts.size(), alerts_before);
+            } else {
+                ASSERT_GT(alerts.size(), alerts_before);
+                EXPECT_EQ(alerts.back(), press.alert);
+            }
+            if (press.request.empty()) {
+                EXPECT_THAT(page.watched_requests(), ::testing::IsEmpty());
+            } else {
+                const auto request = sent();
+                ASSERT_TRUE(request);
+                EXPECT_EQ(ending_of(*request), press.request);
+            }
+        }
+        if (!c.probe.empty()) {
+            EXPECT_EQ(page.evaluate(c.probe), c.probed);
+        }
+        const CallRecord record = site.call(c.call.serial);
+        EXPECT_EQ(record.form_opens, c.form_opens);
+        EXPECT_EQ(record.saves, c.saves);
+        EXPECT_EQ(record.saves_stored, c.saves_stored);
+        EXPECT_EQ(record.completed, c.completed);
+        for (const auto& [name, value] : c.fields) {
+            const auto field = record.fields.find(name);
+            EXPECT_EQ(field == record.fields.end() ? std::nullopt : std::optional(field->second),
+                      value)
+                << name;
+        }
+    }
 }
 
 }  // namespace

@@ -76,6 +76,24 @@ std::vector<FaultyCall> faulty_calls() {
         {"양식 위 안내창 (닫을 수 없음)", {.serial = "TVFLT0011", .stuck_layer = true}},
         {"양식 첫 열기 4초 지연", {.serial = "TVFLT0012", .form_delay_ms = 4000}},
         {"양식 첫 열기 20초 지연", {.serial = "TVFLT0013", .form_delay_ms = 20000}},
+        {"저장 거절 문구 (HTTP 200)",
+         {.serial = "TVFLT0014",
+          .save_refusal_words = "필수 입력 항목(도착 시간)이 누락되었습니다."}},
+        {"처음 보는 성공 문구 (저장·완료)",
+         {.serial = "TVFLT0015",
+          .save_alert = "접수 내용이 반영되었습니다",
+          .complete_alert = "작업 종료가 반영되었습니다"}},
+        {"첫 저장만 503 + 오류 창",
+         {.serial = "TVFLT0016", .error_box = true, .save_fails_once = PassingFault::status_503}},
+        {"첫 저장만 연결 끊김", {.serial = "TVFLT0017", .save_fails_once = PassingFault::reset}},
+        {"양식 앞 숨은 c_meter (지난 검침 12000)",
+         {.serial = "TVFLT0018", .shadow_input = "c_meter"}},
+        {"arr_time 이름 바뀜 (arr_tm, 페이지가 03:26 채움)",
+         {.serial = "TVFLT0019", .renamed_field = "arr_time", .renamed_to = "arr_tm"}},
+        {"이미 처리된 접수 (Start Work 알림창)",
+         {.serial = "TVFLT0020", .already_handled = AlreadyHandled::box}},
+        {"이미 처리된 접수 (안내 페이지)",
+         {.serial = "TVFLT0021", .already_handled = AlreadyHandled::page}},
         {"", {.serial = "TVFLT0008", .customer = "누리학원"}},
     };
 }
@@ -98,9 +116,9 @@ void print_records(const PortalSite& site, const std::map<std::string, std::stri
         std::cout << "포털 기록: " << record.serial << " | "
                   << (fault == faults.end() || fault->second.empty() ? "없음" : fault->second)
                   << " | 양식 " << record.form_opens << "회 | 저장 " << record.saves
-                  << "회 | 완료 요청 " << record.completions << "회 | "
-                  << (record.completed ? "완료됨" : "열림") << " | 중복 완료 "
-                  << record.repeated_completions << "회\n";
+                  << "회 | 저장됨 " << record.saves_stored << "회 | 완료 요청 "
+                  << record.completions << "회 | " << (record.completed ? "완료됨" : "열림")
+                  << " | 중복 완료 " << record.repeated_completions << "회\n";
     }
     std::cout.flush();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app_fixture.hpp"
+#include "jobs/success_words.hpp"
 #include "shell/row_colours.hpp"
 #include "shell/settings_commands.hpp"
 
@@ -119,7 +120,8 @@ TEST_F(MainWindow, FieldsStartWithTheDefaultsAndFeedTheSettingsRecord) {
     for (const auto& [key, value] : config.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"login_id", "login_password", "login_url",
                                               "call_list_url", "slow_mo_ms", "default_timeout_ms",
-                                              "headless", "dry_run"}));
+                                              "headless", "dry_run", "success_words"}));
+    EXPECT_EQ(success_words_of(config), SuccessWords{}) << "none taught yet";
     EXPECT_EQ(config["login_url"], DEFAULT_CONFIG()["login_url"]);
     EXPECT_EQ(field("login_url")->text().toStdString(), DEFAULT_CONFIG()["login_url"]);
     EXPECT_EQ(config["slow_mo_ms"], 0);

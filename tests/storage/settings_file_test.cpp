@@ -7,6 +7,7 @@
 
 #include "file_helpers.hpp"
 #include "jobs/refusal.hpp"
+#include "jobs/success_words.hpp"
 
 namespace tavno::storage {
 namespace {
@@ -125,6 +126,37 @@ TEST_F(SettingsFile, MissingMembersLeaveFieldsAndEmptyTheJobList) {
     const LoadedSettings no_config = load_text(R"({"jobs": [{}]})");
     EXPECT_TRUE(no_config.fields.empty());
     EXPECT_EQ(no_config.jobs.size(), 1u);
+}
+
+TEST_F(SettingsFile, TaughtSuccessWordsSurviveASaveAndALoad) {
+    ConfigRecord config = window_config();
+    const SuccessWords taught{{"접수 내용이 반영되었습니다"}, {"마감 처리됨", "Closed."}};
+    set_success_words(config, taught);
+    save_settings_file(path(), config, sample_jobs());
+    EXPECT_EQ(load_settings_file(path(), "").success_words, taught);
+}
+
+// Words the file cannot give are none, and the rest of the file loads as ever: the technician
+// teaches them again, which is less trouble than a settings file refused whole.
+TEST_F(SettingsFile, SuccessWordsOfAnOlderOrIllShapedFileAreNoneOrThoseThatCanBeRead) {
+    const struct {
+        std::string member;
+        SuccessWords words;
+    } cases[] = {
+        {"", {}},
+        {R"(, "success_words": "접수 내용이 반영되었습니다")", {}},
+        {R"(, "success_words": ["접수 내용이 반영되었습니다"])", {}},
+        {R"(, "success_words": {"save": "반영됨", "completion": [1, " 마감됨 ", "", "마감됨", null]})",
+         {{}, {"마감됨"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        const LoadedSettings loaded =
+            load_text(R"({"config": {"login_id": "kim")" + c.member + R"(}, "jobs": [{}]})");
+        EXPECT_EQ(loaded.success_words, c.words);
+        EXPECT_EQ(loaded.fields.size(), 1u);
+        EXPECT_EQ(loaded.jobs.size(), 1u);
+    }
 }
 
 TEST_F(SettingsFile, LoadedRowsGetTheDefaultAttachment) {

@@ -16,15 +16,23 @@
         return made;
     };
 
+    // A call handled elsewhere is caught only on the press: the list stays and no form opens.
+    const refuseHandled = (event) => {
+        event.preventDefault();
+        alert('이미 처리된 접수입니다');
+    };
+
     const startWork = (call) => {
         if (call.start_work === 'link') {
             const link = element('a', 'btn_start', 'Start Work');
             link.href = call.href;
+            if (call.handled) link.addEventListener('click', refuseHandled);
             return link;
         }
         const button = element('button', 'btn_start', 'Start Work');
         button.type = 'button';
-        button.addEventListener('click', () => { location.href = call.href; });
+        button.addEventListener('click',
+                                call.handled ? refuseHandled : () => { location.href = call.href; });
         return button;
     };
 

@@ -3,7 +3,9 @@
     const form = document.getElementById('work_report');
     const status = document.getElementById('form_status');
     const signBox = form.querySelector('.sign_box');
-    const field = (name) => form.elements.namedItem(name);
+    // The page's own script knows a field the portal renamed by its new name.
+    const {renamedFrom, renamedTo} = form.dataset;
+    const field = (name) => form.elements.namedItem(name === renamedFrom ? renamedTo : name);
 
     if (document.body.classList.contains('option_values_only')) {
         for (const select of form.querySelectorAll('select')) {
@@ -19,6 +21,9 @@
             if (option.value === missing) option.remove();
         }
     }
+
+    // A portal that renamed a field fills it itself, with a time of its own.
+    if (renamedFrom && field(renamedFrom)) field(renamedFrom).value = '03:26';
 
     const minutes = (text) => {
         const match = /^(\d{1,2}):(\d{2})$/.exec(text.trim());
@@ -40,11 +45,20 @@
         field('sign_mode').value = 'text';
     });
 
-    // A failed request shows on the page, never as an alert: an alert means the portal took it.
+    // The first save of a portal whose connection drops goes where the connection is reset.
+    let resetOrigin = form.dataset.resetSave;
+    const originFor = (kind) => {
+        if (kind !== 'save') return '';
+        const origin = resetOrigin;
+        resetOrigin = '';
+        return origin;
+    };
+
+    // A request that fails shows on the page, and in an alert only when the answer asks for one.
     const send = async (kind) => {
         try {
-            const response = await fetch(`/app/work_report_${kind}.php?no=${form.dataset.callNo}`,
-                                         {method: 'POST', body: new FormData(form)});
+            const address = `${originFor(kind)}/app/work_report_${kind}.php?no=${form.dataset.callNo}`;
+            const response = await fetch(address, {method: 'POST', body: new FormData(form)});
             if (response.ok) return await response.json();
             status.textContent = `전송 실패 (HTTP ${response.status})`;
             const refusal = await response.json().catch(() => ({}));
