@@ -186,15 +186,15 @@ class RunRecorder {
 class ResultWatch : public tavno::RunObserver {
   public:
     explicit ResultWatch(RunRecorder& recorder) : recorder_(recorder) {}
-    void row_started(tavno::JobList::RowId) override {}
-    void row_finished(tavno::JobList::RowId, const tavno::RowResult& result) override {
+    void row_started(const tavno::RunRow&) override {}
+    void row_finished(const tavno::RunRow&, const tavno::RowResult& result) override {
         if (result.kind != tavno::ResultKind::succeeded) {
             std::fprintf(stderr, "row failed: %s\n", tavno::result_words(result).c_str());
             failed = true;
         }
         recorder_.result();
     }
-    std::optional<std::filesystem::path> evidence_path(tavno::JobList::RowId) override {
+    std::optional<std::filesystem::path> evidence_path(const tavno::RunRow&) override {
         return std::nullopt;
     }
 

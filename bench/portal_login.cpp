@@ -26,10 +26,13 @@ void log_in_and_save_session(TavnoAutomation& automation, const ConfigRecord& se
 }
 
 std::vector<RunRow> run_rows(const std::vector<JobRecord>& jobs) {
-    std::vector<RunRow> rows;
-    for (const JobRecord& row : jobs)
-        rows.push_back(run_row_of(rows.size() + 1, normalize_job(row)));
-    return rows;
+    JobList table;
+    std::vector<std::size_t> positions;
+    for (const JobRecord& row : jobs) {
+        positions.push_back(table.size());
+        table.push_back(normalize_job(row));
+    }
+    return run_rows_of(table, positions);
 }
 
 }  // namespace tavno::bench

@@ -29,15 +29,15 @@ using Clock = std::chrono::steady_clock;
 class EndsAs : public tavno::RunObserver {
   public:
     explicit EndsAs(tavno::ResultKind expected) : expected_(expected) {}
-    void row_started(tavno::JobList::RowId) override {}
-    void row_finished(tavno::JobList::RowId, const tavno::RowResult& result) override {
+    void row_started(const tavno::RunRow&) override {}
+    void row_finished(const tavno::RunRow&, const tavno::RowResult& result) override {
         if (result.kind != expected_) {
             std::fprintf(stderr, "row ended otherwise than expected: %s\n",
                          tavno::result_words(result).c_str());
             failed = true;
         }
     }
-    std::optional<std::filesystem::path> evidence_path(tavno::JobList::RowId) override {
+    std::optional<std::filesystem::path> evidence_path(const tavno::RunRow&) override {
         return std::nullopt;
     }
     bool failed = false;
@@ -86,10 +86,10 @@ int run(int row_count) {
     // The rows' own checks belong to the pre-check's time: the run reads its files then too.
     const auto pre_check_started = Clock::now();
     const auto same_serial = tavno::rows_with_same_serial(jobs);
+    const std::vector<tavno::RunRow> taken = tavno::bench::run_rows(jobs);
     std::vector<tavno::RowToCheck> rows;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        tavno::RowToCheck row{i + 1, jobs[i]["serial_no"].get<std::string>(),
-                              tavno::row_problems(jobs[i])};
+        tavno::RowToCheck row{taken[i], tavno::row_problems(jobs[i])};
         if (!same_serial[i].empty()) row.problems.push_back("same serial");
         rows.push_back(std::move(row));
     }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/refusal.hpp"
+#include "jobs/result_tally.hpp"
 #include "jobs/utf8_path.hpp"
 #include "jobs/value_rules.hpp"
 
@@ -21,11 +22,6 @@ namespace {
 constexpr std::string_view kResultKey = "result_msg";
 constexpr std::string_view kResultHeading = "결과";
 constexpr std::string_view kNumberHeading = "번호";
-
-// Excel's own "good", "bad" and "neutral" fills, which office users already read that way.
-constexpr lxw_color_t kSuccessFill = 0xC6EFCE;
-constexpr lxw_color_t kFailureFill = 0xFFC7CE;
-constexpr lxw_color_t kToCheckFill = 0xFFEB9C;
 
 Refusal export_failed(const std::string& path, const std::string& reason) {
     return Refusal(Refusal::Kind::error, "결과 내보내기 실패", path + "\n" + reason);
@@ -128,10 +124,13 @@ void write_csv(const std::filesystem::path& temporary, const std::string& path, 
     }
 }
 
-lxw_format* fill_format(lxw_workbook* workbook, lxw_color_t colour) {
+// The fill the table shows for `outcome`; none for a plain row.
+lxw_format* fill_format(lxw_workbook* workbook, ResultOutcome outcome) {
+    const std::optional<std::uint32_t> fill = outcome_fill(outcome);
+    if (!fill) return nullptr;
     lxw_format* format = workbook_add_format(workbook);
     format_set_pattern(format, LXW_PATTERN_SOLID);
-    format_set_bg_color(format, colour);
+    format_set_bg_color(format, *fill);
     return format;
 }
 
@@ -143,9 +142,8 @@ class Workbook {
         sheet_ = workbook_add_worksheet(workbook_, "결과");
         heading_ = workbook_add_format(workbook_);
         format_set_bold(heading_);
-        fills_ = {nullptr, fill_format(workbook_, kSuccessFill),
-                  fill_format(workbook_, kFailureFill), fill_format(workbook_, kToCheckFill),
-                  nullptr};
+        for (std::size_t outcome = 0; outcome < fills_.size(); ++outcome)
+            fills_[outcome] = fill_format(workbook_, static_cast<ResultOutcome>(outcome));
     }
     ~Workbook() {
         // A workbook given up half-way is still closed: that releases it, and the caller
@@ -205,8 +203,8 @@ class Workbook {
     std::string path_;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* heading_ = nullptr;
-    // By ResultOutcome; none and a pre-check's problem have no fill.
-    std::array<lxw_format*, 5> fills_{};
+    // By ResultOutcome.
+    std::array<lxw_format*, kOutcomeCount> fills_{};
 };
 
 void write_xlsx(const std::filesystem::path& temporary, const std::string& path,
@@ -235,18 +233,14 @@ ExportFormat export_format_for(std::string_view path) {
 }
 
 std::string results_summary_line(const JobList& jobs, const LastRunTimes& times) {
-    std::array<int, 5> counts{};
-    for (const RowResult& result : jobs.results())
-        ++counts[static_cast<std::size_t>(result_outcome(result))];
+    const OutcomeTally counts = tally_of(jobs.results());
     const std::string run =
         times.started.empty()
             ? "기록 없음"
             : times.started + " ~ " + (times.ended.empty() ? "진행 중" : times.ended);
-    return "마지막 실행: " + run + " / 성공 " +
-           std::to_string(counts[static_cast<std::size_t>(ResultOutcome::success)]) + "건, 실패 " +
-           std::to_string(counts[static_cast<std::size_t>(ResultOutcome::failure)]) +
-           "건, 확인 필요 " +
-           std::to_string(counts[static_cast<std::size_t>(ResultOutcome::to_check)]) + "건";
+    return "마지막 실행: " + run + " / 성공 " + std::to_string(counts[ResultOutcome::success]) +
+           "건, 실패 " + std::to_string(counts[ResultOutcome::failure]) + "건, 확인 필요 " +
+           std::to_string(counts[ResultOutcome::to_check]) + "건";
 }
 
 void write_results(const std::string& path, const JobList& jobs, const LastRunTimes& times,

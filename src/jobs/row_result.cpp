@@ -21,6 +21,7 @@ constexpr std::string_view kInterruptedAside = " · ";
 constexpr std::string_view kSaveUnplaced = "저장 확인 못 함 (포털: ";
 constexpr std::string_view kCompletionUnplaced = "완료 응답 확인 못 함 (포털: ";
 constexpr std::string_view kPortalWordsEnd = ")";
+constexpr std::string_view kNotListed = "목록에 없음 (이미 완료되었을 수 있음)";
 
 constexpr std::pair<ResultKind, std::string_view> kKindNames[] = {
     {ResultKind::none, "none"},
@@ -38,6 +39,7 @@ constexpr std::pair<CheckCause, std::string_view> kCauseNames[] = {
     {CheckCause::still_listed, "still_listed"},
     {CheckCause::completion_pressed, "completion_pressed"},
     {CheckCause::run_interrupted, "run_interrupted"},
+    {CheckCause::completion_unchecked, "completion_unchecked"},
 };
 
 constexpr std::pair<AnsweredPress, std::string_view> kPressNames[] = {
@@ -80,29 +82,51 @@ std::optional<std::string> unplaced_box_words(std::string_view said, AnsweredPre
     return std::string(said);
 }
 
+// The reason as a row to check shows it: a call gone from the list when the row was taken again
+// is said after it.
+std::string shown_reason(const RowResult& result) {
+    if (!result.not_listed) return result.reason;
+    if (result.reason.empty()) return std::string(kNotListed);
+    return joined(result.reason, kInterruptedAside) + std::string(kNotListed);
+}
+
 std::string to_check_words(const RowResult& result) {
     const std::string head = joined(kToCheck, kSeparator);
-    if (result.unplaced) return head + unplaced_words(*result.unplaced, result.reason);
+    const std::string reason = shown_reason(result);
+    if (result.unplaced)
+        return head + unplaced_words(*result.unplaced, result.reason) +
+               (result.not_listed ? joined(kInterruptedAside, kNotListed) : "");
     switch (result.cause) {
         case CheckCause::still_listed:
             return joined(head, kStillListed);
         case CheckCause::completion_pressed:
-            return head + std::string(kCompletionPressed) + result.reason;
+            return head + std::string(kCompletionPressed) + reason;
         case CheckCause::run_interrupted:
             return joined(head, kRunInterrupted) +
-                   (result.reason.empty() ? "" : joined(kInterruptedAside, result.reason));
+                   (reason.empty() ? "" : joined(kInterruptedAside, reason));
         case CheckCause::none:
+        case CheckCause::completion_unchecked:
             break;
     }
-    return head + result.reason;
+    return head + reason;
 }
 
-std::string succeeded_words(const std::vector<std::string>& unfinished) {
-    if (unfinished.empty()) return std::string(kSucceeded);
-    std::string words =
-        joined(kSucceeded, " (") + joined(kToCheck, kSeparator) + unfinished.front();
-    if (unfinished.size() > 1) words += " 외 " + std::to_string(unfinished.size() - 1) + "건";
+std::string succeeded_words(const RowResult& result) {
+    std::vector<std::string> steps;
+    if (result.cause == CheckCause::completion_unchecked) steps.emplace_back(kCompletionUnchecked);
+    steps.insert(steps.end(), result.unfinished.begin(), result.unfinished.end());
+    if (steps.empty()) return std::string(kSucceeded);
+    std::string words = joined(kSucceeded, " (") + joined(kToCheck, kSeparator) + steps.front();
+    if (steps.size() > 1) words += " 외 " + std::to_string(steps.size() - 1) + "건";
     return words + ")";
+}
+
+// A row to check whose words end with the list's aside: the aside taken off `said`.
+bool take_not_listed(std::string_view& said) {
+    if (!said.ends_with(kNotListed)) return false;
+    said.remove_suffix(kNotListed.size());
+    if (said.ends_with(kInterruptedAside)) said.remove_suffix(kInterruptedAside.size());
+    return true;
 }
 
 // What follows `head` and the separator, or whatever follows `head` when the separator is
@@ -113,9 +137,7 @@ std::string rest_after(std::string_view text, std::string_view head) {
     return trimmed(text);
 }
 
-RowResult read_to_check(std::string_view text) {
-    const std::string rest = rest_after(text, kToCheck);
-    const std::string_view said = rest;
+RowResult read_cause(std::string_view said) {
     if (auto words = unplaced_box_words(said, AnsweredPress::completion))
         return RowResult::unplaced_answer(AnsweredPress::completion, std::move(*words));
     if (said == kStillListed) return RowResult::to_check(CheckCause::still_listed);
@@ -127,7 +149,16 @@ RowResult read_to_check(std::string_view text) {
         if (aside.starts_with(kInterruptedAside)) aside.remove_prefix(kInterruptedAside.size());
         return RowResult::to_check(CheckCause::run_interrupted, trimmed(aside));
     }
-    return RowResult::to_check(CheckCause::none, rest);
+    return RowResult::to_check(CheckCause::none, std::string(said));
+}
+
+RowResult read_to_check(std::string_view text) {
+    const std::string rest = rest_after(text, kToCheck);
+    std::string_view said = rest;
+    const bool not_listed = take_not_listed(said);
+    RowResult result = read_cause(said);
+    result.not_listed = not_listed;
+    return result;
 }
 
 RowResult read_succeeded(std::string_view text) {
@@ -136,7 +167,9 @@ RowResult read_succeeded(std::string_view text) {
     // "성공 (확인 필요: <steps>)": the steps as one, the way the table showed them.
     std::string steps = rest_after(text.substr(check), kToCheck);
     if (steps.ends_with(')')) steps.pop_back();
-    return RowResult::succeeded({trimmed(steps)});
+    steps = trimmed(steps);
+    if (steps == kCompletionUnchecked) return RowResult::completion_unchecked();
+    return RowResult::succeeded({std::move(steps)});
 }
 
 }  // namespace
@@ -145,6 +178,13 @@ RowResult RowResult::succeeded(std::vector<std::string> unfinished) {
     RowResult result;
     result.kind = unfinished.empty() ? ResultKind::succeeded : ResultKind::succeeded_to_check;
     result.unfinished = std::move(unfinished);
+    return result;
+}
+
+RowResult RowResult::completion_unchecked() {
+    RowResult result;
+    result.kind = ResultKind::succeeded_to_check;
+    result.cause = CheckCause::completion_unchecked;
     return result;
 }
 
@@ -184,7 +224,7 @@ std::string result_words(const RowResult& result) {
             return {};
         case ResultKind::succeeded:
         case ResultKind::succeeded_to_check:
-            return succeeded_words(result.unfinished);
+            return succeeded_words(result);
         case ResultKind::failed:
             if (result.unplaced)
                 return joined(kFailed, kSeparator) +
@@ -253,10 +293,11 @@ ResultOutcome result_outcome(const RowResult& result) {
         case ResultKind::succeeded_to_check:
         case ResultKind::to_check:
             return ResultOutcome::to_check;
+        case ResultKind::pre_check_passed:
+            return ResultOutcome::pre_check_passed;
         case ResultKind::pre_check_problem:
             return ResultOutcome::pre_check_problem;
         case ResultKind::none:
-        case ResultKind::pre_check_passed:
         case ResultKind::other:
             break;
     }
@@ -270,12 +311,47 @@ bool is_run_result(const RowResult& result) {
 
 bool runs_again(const RowResult& result) {
     return result.kind == ResultKind::failed ||
-           (result.kind == ResultKind::to_check && result.cause != CheckCause::still_listed);
+           (result.kind == ResultKind::to_check && !answered_yet_listed(result));
 }
 
 bool may_be_completed(const RowResult& result) {
     return result.kind == ResultKind::to_check && (result.cause == CheckCause::completion_pressed ||
                                                    result.cause == CheckCause::run_interrupted);
+}
+
+bool was_completed(const RowResult& result) {
+    return result.kind == ResultKind::succeeded || result.kind == ResultKind::succeeded_to_check;
+}
+
+std::optional<RowResult> settled_by_list(const RowResult& result, bool listed) {
+    const bool pressed =
+        result.kind == ResultKind::to_check && result.cause == CheckCause::completion_pressed;
+    if (listed) {
+        if (!pressed && !was_completed(result)) return std::nullopt;
+        return RowResult::to_check(CheckCause::still_listed);
+    }
+    if (awaits_list(result)) return RowResult::succeeded();
+    if (!pressed) return std::nullopt;
+    RowResult completed = RowResult::succeeded(result.unfinished);
+    completed.evidence = result.evidence;
+    completed.seconds = result.seconds;
+    return completed;
+}
+
+std::optional<RowResult> unsettled(const RowResult& result) {
+    if (result.kind != ResultKind::succeeded) return std::nullopt;
+    return RowResult::completion_unchecked();
+}
+
+bool awaits_list(const RowResult& result) {
+    return result.kind == ResultKind::succeeded_to_check &&
+           result.cause == CheckCause::completion_unchecked;
+}
+
+bool held_from_fresh_start(const RowResult& result) { return result.kind == ResultKind::to_check; }
+
+bool answered_yet_listed(const RowResult& result) {
+    return result.kind == ResultKind::to_check && result.cause == CheckCause::still_listed;
 }
 
 }  // namespace tavno

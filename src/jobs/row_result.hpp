@@ -5,6 +5,7 @@
 // result_words alone; read_stored_result is the one way back from words, for what was stored
 // before (a settings file's result_msg, an older run journal).
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ enum class CheckCause : unsigned char {
     completion_pressed,
     // A run ended without a word (a crash, a power cut) while it had this row in hand.
     run_interrupted,
+    // Of a success to check: the run ended before it could look the call up on the list. The
+    // next look at the list, by any run or pre-check, settles it.
+    completion_unchecked,
 };
 
 struct RowResult {
@@ -60,8 +64,12 @@ struct RowResult {
     // The press the portal answered in a box whose words are neither its success nor its refusal
     // words; the box's words are then the reason, for the technician to teach as success.
     std::optional<AnsweredPress> unplaced;
+    // Of a row to check taken again: its call was no longer on the list, so it may have been
+    // completed by the run that left the mark.
+    bool not_listed = false;
 
     static RowResult succeeded(std::vector<std::string> unfinished = {});
+    static RowResult completion_unchecked();
     static RowResult failed(std::string reason);
     static RowResult to_check(CheckCause cause, std::string reason = {});
     static RowResult pre_check(std::vector<std::string> problems);
@@ -72,7 +80,7 @@ struct RowResult {
     bool operator==(const RowResult&) const = default;
 };
 
-// The step a success lacks when the run ended before the list could show the call gone.
+// The words of a success whose call no run looked up on the list afterwards.
 inline constexpr std::string_view kCompletionUnchecked = "완료 확인 못 함";
 
 // The words of a result, as the 결과 column, the log and the export show them: "성공",
@@ -92,8 +100,19 @@ std::optional<CheckCause> cause_named(std::string_view name);
 std::string_view press_name(AnsweredPress press);
 std::optional<AnsweredPress> press_named(std::string_view name);
 
-// What a result counts as at a run's end, in the export and in the table's colours.
-enum class ResultOutcome { none, success, failure, to_check, pre_check_problem };
+// What a result counts as wherever rows are counted or coloured (jobs/result_tally): a run's row
+// succeeded, failed or is to check, a pre-check's passed or has a problem. `last` names the last
+// outcome, so that a tally holds one count for each.
+enum class ResultOutcome {
+    none,
+    success,
+    failure,
+    to_check,
+    pre_check_passed,
+    pre_check_problem,
+    last = pre_check_problem,
+};
+inline constexpr std::size_t kOutcomeCount = static_cast<std::size_t>(ResultOutcome::last) + 1;
 ResultOutcome result_outcome(const RowResult& result);
 
 // A run's result, as opposed to none, a pre-check's or an unreadable text.
@@ -102,5 +121,22 @@ bool is_run_result(const RowResult& result);
 bool runs_again(const RowResult& result);
 // The call may have been completed by the run that left this result.
 bool may_be_completed(const RowResult& result);
+// The call was completed: a success, one to check included.
+bool was_completed(const RowResult& result);
+// To check, for any cause: a fresh start leaves it out unless the technician takes it.
+bool held_from_fresh_start(const RowResult& result);
+// The portal answered the completion and the call stayed listed: never run again.
+bool answered_yet_listed(const RowResult& result);
+
+// What reading the call list after a completion makes of a row's result: a call gone from the
+// list was completed, whatever the page said; one still on it is for the technician to look at.
+// None where the list changes nothing (a failure, a row to check for another cause, a call gone
+// that had succeeded already).
+std::optional<RowResult> settled_by_list(const RowResult& result, bool listed);
+// A completed row's result when the list cannot be read after it: a plain success says so; none
+// where the result says what to check already.
+std::optional<RowResult> unsettled(const RowResult& result);
+// A success whose completion no run looked up: the next look at the list settles it.
+bool awaits_list(const RowResult& result);
 
 }  // namespace tavno

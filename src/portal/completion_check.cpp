@@ -1,5 +1,6 @@
 #include "portal/completion_check.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -17,10 +18,24 @@ void leave_completed_rows_unchecked(const StepContext& ctx,
                                     RunObserver& observer, const std::string& why) {
     if (completed.empty()) return;
     ctx.log(std::string(kCompletionUnchecked) + ": " + why);
-    for (const CompletedRow& row : completed)
-        if (!row.flagged)
-            observer.row_finished(row.id,
-                                  RowResult::succeeded({std::string(kCompletionUnchecked)}));
+    for (const CompletedRow& completed_row : completed)
+        if (const std::optional<RowResult> result = unsettled(completed_row.result))
+            observer.row_finished(completed_row.row, *result);
+}
+
+int settle_by_list(const StepContext& ctx, const std::vector<CompletedRow>& rows,
+                   const std::set<std::string>& open, RunObserver& observer) {
+    int still_listed = 0;
+    for (const auto& [row, result] : rows) {
+        const bool listed = open.contains(ascii_upper(row.serial));
+        const std::optional<RowResult> settled = settled_by_list(result, listed);
+        if (!settled) continue;
+        still_listed += listed ? 1 : 0;
+        ctx.log(row.log_prefix + result_words(*settled) + (listed ? " (" : " (목록에서 사라짐: ") +
+                row.serial + ")");
+        observer.row_finished(row, *settled);
+    }
+    return still_listed;
 }
 
 void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
@@ -28,8 +43,16 @@ void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
                           const std::function<bool()>& stop_requested) {
     if (completed.empty()) return;
     const auto started = std::chrono::steady_clock::now();
-    const std::string count = std::to_string(completed.size());
-    ctx.log("완료 확인 시작: 완료한 " + count + "건을 목록에서 확인");
+    const auto worked = static_cast<std::size_t>(
+        std::count_if(completed.begin(), completed.end(),
+                      [](const CompletedRow& row) { return row.row.worked; }));
+    std::vector<std::string> what;
+    if (worked > 0) what.push_back("완료한 " + std::to_string(worked) + "건");
+    if (worked < completed.size())
+        what.push_back("지난 실행에서 완료 확인 못 한 " +
+                       std::to_string(completed.size() - worked) + "건");
+    ctx.log("완료 확인 시작: " + what.front() + (what.size() > 1 ? "과 " + what.back() : "") +
+            "을 목록에서 확인");
 
     const auto leave_unchecked = [&](const std::string& why) {
         leave_completed_rows_unchecked(ctx, completed, observer, why);
@@ -52,24 +75,9 @@ void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
                 return leave_unchecked(e.what());
         }
     }
-
-    int still_listed = 0;
-    const RowResult listed = RowResult::to_check(CheckCause::still_listed);
-    for (const CompletedRow& row : completed) {
-        if (!open.contains(ascii_upper(row.serial))) {
-            if (row.if_gone) {
-                ctx.log(row.log_prefix + result_words(*row.if_gone) +
-                        " (목록에서 사라짐: " + row.serial + ")");
-                observer.row_finished(row.id, *row.if_gone);
-            }
-            continue;
-        }
-        ++still_listed;
-        ctx.log(row.log_prefix + result_words(listed) + " (" + row.serial + ")");
-        observer.row_finished(row.id, listed);
-    }
-    ctx.log("완료 확인 끝: 목록에 남은 " + std::to_string(still_listed) + "건 / " + count + "건 (" +
-            seconds_since(started) + "초)");
+    const int still_listed = settle_by_list(ctx, completed, open, observer);
+    ctx.log("완료 확인 끝: 목록에 남은 " + std::to_string(still_listed) + "건 / " +
+            std::to_string(completed.size()) + "건 (" + seconds_since(started) + "초)");
 }
 
 }  // namespace tavno

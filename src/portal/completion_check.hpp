@@ -1,11 +1,12 @@
 #pragma once
 // When a run ends: a completion dialog says the portal answered, not that the call was closed.
-// The list is loaded once and every completed row whose call still offers "Start Work" is turned
-// into a row to check by hand; the list trusted only where it visibly loaded. A row's result from
-// here replaces the one it had; the page now shows the whole list, not the row, so none is kept.
+// The list is loaded once and every completed row is settled by it (settled_by_list): a call
+// still offering "Start Work" is a row to check by hand, one gone was completed. The list is
+// trusted only where it visibly loaded. A row's result from here replaces the one it had; the page
+// now shows the whole list, not the row, so none is kept.
 
 #include <functional>
-#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,28 +16,27 @@
 
 namespace tavno {
 
-// A row whose completion the portal acknowledged, to be looked for on the list at the end.
+// A row whose completion went out, or an earlier run's row whose completion no run looked up,
+// with the result it holds now: looked for on the list at the end.
 struct CompletedRow {
-    JobList::RowId id;
-    // "[n] ", as the row's own log lines begin.
-    std::string log_prefix;
-    std::string serial;
-    // Its result already says what to check.
-    bool flagged;
-    // The result it takes when the list no longer shows its call; none: it keeps the one it has.
-    std::optional<RowResult> if_gone;
+    const RunRow& row;
+    RowResult result;
 };
 
-// The rows it finds still open, or cannot look up, are reported to `observer` once more. Throws
-// SessionExpired or RunAborted when the run has to end on that. `stop_requested` ends the list's
-// reading before its next page; the rows are then left unchecked.
+// The rows the list settles are reported to `observer` once more. Throws SessionExpired or
+// RunAborted when the run has to end on that. `stop_requested` ends the list's reading before
+// its next page; the rows are then left unchecked.
 void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
                           const std::vector<CompletedRow>& completed, RunObserver& observer,
                           const std::function<bool()>& stop_requested);
 // When the list cannot be looked at (`why` says why), a completed row keeps its success only
-// with a word of caution: each is reported to `observer` once more, those flagged already aside.
+// with a word of caution (unsettled): each such row is reported to `observer` once more.
 void leave_completed_rows_unchecked(const StepContext& ctx,
                                     const std::vector<CompletedRow>& completed,
                                     RunObserver& observer, const std::string& why);
+// Each row the `open` calls settle reported to `observer` and logged; returns how many are still
+// listed.
+int settle_by_list(const StepContext& ctx, const std::vector<CompletedRow>& rows,
+                   const std::set<std::string>& open, RunObserver& observer);
 
 }  // namespace tavno

@@ -51,13 +51,12 @@ std::string evidence_aside(const std::optional<std::filesystem::path>& evidence)
     return evidence ? " (화면: " + utf8_text(evidence->filename()) + ")" : std::string();
 }
 
-constexpr std::string_view kNotListedAside = "목록에 없음 (이미 완료되었을 수 있음)";
-
 }  // namespace
 
 RunEnd JobRun::take_rows(const StepContext& ctx, const ConfigRecord& config,
-                         const std::vector<RunRow>& rows) {
+                         const std::vector<RunRow>& rows, const std::vector<RunRow>& to_settle) {
     config_ = &config;
+    to_settle_ = &to_settle;
     call_list_url_ = text_member_or_default(config, "call_list_url");
     success_words_ = success_words_of(config);
     size_t rows_left = 0;
@@ -85,23 +84,26 @@ std::optional<RunEnd> JobRun::walk_rows(const StepContext& ctx, const std::vecto
         // Gone between rows: no row is failed for it, and the rest keep no result.
         if (ctx.browser_lost()) return RunEnd::browser_closed;
         rows_left = rows.size() - i - 1;
-        if (const auto end = run_row(ctx, static_cast<int>(i + 1), rows[i])) return end;
+        if (const auto end = run_row(ctx, rows[i])) return end;
     }
     rows_left = 0;
     return std::nullopt;
 }
 
 RunEnd JobRun::settle_completed_rows(const StepContext& ctx, RunEnd end) {
+    // Rows an earlier run completed without a look at the list are looked for with this run's.
+    std::vector<CompletedRow> rows = completed_;
+    for (const RunRow& row : *to_settle_) rows.push_back({row, row.earlier});
     // An expired session shows the login form, a closed window leaves no time, a lost browser no
     // page: none of them can show the list.
     if (end != RunEnd::finished && end != RunEnd::stopped) {
-        leave_completed_rows_unchecked(ctx, completed_, observer_, end_reason(end));
+        leave_completed_rows_unchecked(ctx, rows, observer_, end_reason(end));
         return end;
     }
     // The stop that ended the rows leaves the check to run; one pressed while it reads ends it.
     const bool stopped_before = control_.stop_requested();
     try {
-        check_completed_rows(ctx, *config_, completed_, observer_,
+        check_completed_rows(ctx, *config_, rows, observer_,
                              [&] { return !stopped_before && control_.stop_requested(); });
     } catch (const SessionExpired&) {
         return RunEnd::session_expired;
@@ -118,14 +120,13 @@ RunEnd JobRun::end_early(RunEnd end, size_t rows_left) const {
     return end;
 }
 
-std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int number, const RunRow& taken) {
-    Row row{taken, "[" + std::to_string(number) + "] ", std::chrono::steady_clock::now(), {}, false,
-            {}};
+std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, const RunRow& taken) {
+    Row row{taken, std::chrono::steady_clock::now(), {}, false, {}};
     // Outside the row's own failure handling: an observer that cannot keep the record ends the
     // run rather than fail a row the portal may have taken.
-    observer_.row_started(taken.id);
+    observer_.row_started(taken);
     if (taken.serial.empty()) {
-        log_(row.log_prefix + "시리얼번호 없음 - 건너뜀");
+        log_(taken.log_prefix + "시리얼번호 없음 - 건너뜀");
         finish(row, RowResult::failed("시리얼 없음"));
         return std::nullopt;
     }
@@ -170,7 +171,7 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, int number, const 
 
 void JobRun::row_attempts(const StepContext& ctx, Row& row) {
     StepContext in_row = ctx;
-    in_row.log_prefix = row.log_prefix;
+    in_row.log_prefix = row.taken.log_prefix;
     constexpr size_t retries = std::size(kRetryDelays);
     for (size_t retry = 0;; ++retry) {
         try {
@@ -180,7 +181,7 @@ void JobRun::row_attempts(const StepContext& ctx, Row& row) {
             if (retry == retries) throw;
             // A page that never came may still be on its way: the next try starts afresh.
             restart_from_list_ = true;
-            log_(row.log_prefix + e.what() + ": " + seconds_text(kRetryDelays[retry]) +
+            log_(row.taken.log_prefix + e.what() + ": " + seconds_text(kRetryDelays[retry]) +
                  "초 후 다시 시도 (" + std::to_string(retry + 1) + "/" + std::to_string(retries) +
                  ")");
             if (!wait_before_retry(ctx, kRetryDelays[retry])) throw;
@@ -201,7 +202,7 @@ bool JobRun::wait_before_retry(const StepContext& ctx, std::chrono::seconds dela
 
 void JobRun::row_steps(const StepContext& ctx, Row& row) {
     const std::string& serial = row.taken.serial;
-    log_(row.log_prefix + "작업 시작: " + serial);
+    log_(row.taken.log_prefix + "작업 시작: " + serial);
     if (std::exchange(restart_from_list_, false))
         go_to_call_list(ctx, call_list_url_);
     else
@@ -229,18 +230,18 @@ void JobRun::row_steps(const StepContext& ctx, Row& row) {
     ctx.step_boundary();
     row.completion_pressed = true;
     click_complete_button_and_confirm(ctx, success_words_);
-    log_(row.log_prefix + "완료 버튼 클릭/알림 확인 완료");
+    log_(row.taken.log_prefix + "완료 버튼 클릭/알림 확인 완료");
 }
 
 void JobRun::keep_evidence(const StepContext& ctx, Row& row) {
-    row.evidence = keep_page_evidence(ctx, observer_, row.taken.id, row.log_prefix);
+    row.evidence = keep_page_evidence(ctx, observer_, row.taken);
 }
 
 RowResult JobRun::finish(Row& row, RowResult result) {
     result.evidence = row.evidence;
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - row.started).count();
-    observer_.row_finished(row.taken.id, result);
+    observer_.row_finished(row.taken, result);
     return result;
 }
 
@@ -248,51 +249,42 @@ RowResult JobRun::finish(Row& row, RowResult result) {
 // once the user asked the run to end at once.
 void JobRun::fail(const StepContext& ctx, Row& row, RowResult result, bool keep_page) {
     if (keep_page) keep_evidence(ctx, row);
-    std::string line = row.log_prefix + result_words(result);
-    line += evidence_aside(row.evidence);
-    log_(line);
+    log_(row.taken.log_prefix + result_words(result) + evidence_aside(row.evidence));
     finish(row, std::move(result));
 }
 
 void JobRun::cut(const StepContext& ctx, Row& row, const std::string& reason) {
     if (!row.completion_pressed) return fail(ctx, row, RowResult::failed(reason), false);
     RowResult result = RowResult::to_check(CheckCause::completion_pressed, "중단됨");
-    log_(row.log_prefix + result_words(result) + " (" + reason + ")");
+    log_(row.taken.log_prefix + result_words(result) + " (" + reason + ")");
     finish(row, std::move(result));
 }
 
 void JobRun::keep_earlier_mark(Row& row) {
     RowResult result = row.taken.earlier;
-    if (!result.reason.ends_with(kNotListedAside))
-        result.reason += (result.reason.empty() ? "" : " · ") + std::string(kNotListedAside);
-    log_(row.log_prefix + result_words(result));
+    result.not_listed = true;
+    log_(row.taken.log_prefix + result_words(result));
     finish(row, std::move(result));
 }
 
 void JobRun::to_check_after_completion(const StepContext& ctx, Row& row, RowResult result) {
     keep_evidence(ctx, row);
-    std::string line = row.log_prefix + result_words(result);
-    line += evidence_aside(row.evidence);
-    log_(line);
-    const RowResult kept = finish(row, std::move(result));
-    // The list decides: a call gone from it was completed, whatever the page said.
-    RowResult if_gone = RowResult::succeeded(row.unfinished);
-    if_gone.evidence = kept.evidence;
-    if_gone.seconds = kept.seconds;
-    completed_.push_back(
-        {row.taken.id, row.log_prefix, row.taken.serial, true, std::move(if_gone)});
+    log_(row.taken.log_prefix + result_words(result) + evidence_aside(row.evidence));
+    // The list decides: a call gone from it was completed, with the steps the portal did not take.
+    result.unfinished = row.unfinished;
+    completed_.push_back({row.taken, finish(row, std::move(result))});
 }
 
 void JobRun::succeed(Row& row) {
     const std::vector<std::string>& unfinished = row.unfinished;
     for (size_t i = 0; i < unfinished.size(); ++i) {
-        std::string line = row.log_prefix + "확인 필요: " + unfinished[i];
+        // Each step on a line of its own, in the words of a row to check for it.
+        std::string line = row.taken.log_prefix +
+                           result_words(RowResult::to_check(CheckCause::none, unfinished[i]));
         if (i == 0) line += evidence_aside(row.evidence);
         log_(line);
     }
-    completed_.push_back(
-        {row.taken.id, row.log_prefix, row.taken.serial, !unfinished.empty(), std::nullopt});
-    finish(row, RowResult::succeeded(unfinished));
+    completed_.push_back({row.taken, finish(row, RowResult::succeeded(unfinished))});
 }
 
 }  // namespace tavno

@@ -26,8 +26,10 @@ class JobRun {
     JobRun(const Logger& log, const RunControl& control, RunObserver& observer)
         : log_(log), control_(control), observer_(observer) {}
 
+    // `to_settle`: rows an earlier run completed without a look at the list, looked for on it
+    // with this run's completed rows.
     RunEnd take_rows(const StepContext& ctx, const ConfigRecord& config,
-                     const std::vector<RunRow>& rows);
+                     const std::vector<RunRow>& rows, const std::vector<RunRow>& to_settle);
     // Waits before a row that found no portal is tried again; the last one past, the row fails.
     static constexpr std::chrono::seconds kRetryDelays[] = {std::chrono::seconds(10),
                                                             std::chrono::seconds(30)};
@@ -41,8 +43,6 @@ class JobRun {
     // A row in hand: what the run took, and what its steps have come to so far.
     struct Row {
         const RunRow& taken;
-        // "[n] ", n the row's place in this run from 1: begins each of the row's log lines.
-        std::string log_prefix;
         std::chrono::steady_clock::time_point started;
         // The page kept when it showed the row's trouble.
         std::optional<std::filesystem::path> evidence;
@@ -56,7 +56,7 @@ class JobRun {
     std::optional<RunEnd> walk_rows(const StepContext& ctx, const std::vector<RunRow>& rows,
                                     size_t& rows_left);
     // The end the row brings on the whole run, if any.
-    std::optional<RunEnd> run_row(const StepContext& ctx, int number, const RunRow& taken);
+    std::optional<RunEnd> run_row(const StepContext& ctx, const RunRow& taken);
     // The row's steps, tried again while the portal does not answer.
     void row_attempts(const StepContext& ctx, Row& row);
     // The job itself, step by step; the steps the portal did not take go to the row.
@@ -85,6 +85,7 @@ class JobRun {
     // Set by take_rows for the rows it takes.
     std::string call_list_url_;
     const ConfigRecord* config_ = nullptr;
+    const std::vector<RunRow>* to_settle_ = nullptr;
     // The technician's own words for a stored save and a done completion.
     SuccessWords success_words_;
     std::vector<CompletedRow> completed_;

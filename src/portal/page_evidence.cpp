@@ -14,8 +14,8 @@ constexpr int kHtmlMs = 2000;
 }  // namespace
 
 std::optional<std::filesystem::path> keep_page_evidence(const StepContext& ctx,
-                                                        RunObserver& observer, JobList::RowId row,
-                                                        const std::string& log_prefix) {
+                                                        RunObserver& observer, const RunRow& row) {
+    const std::string& log_prefix = row.log_prefix;
     std::optional<std::filesystem::path> picture;
     if (const auto failure = probe::failure_of([&] { picture = observer.evidence_path(row); })) {
         ctx.log(log_prefix + "화면 저장 실패: " + *failure);

@@ -12,9 +12,8 @@
 namespace tavno {
 
 // Kept where the observer says, best effort within a short time: the PNG's path when it was
-// written; a failure is logged under `log_prefix` and changes nothing else.
+// written; a failure is logged under the row's prefix and changes nothing else.
 std::optional<std::filesystem::path> keep_page_evidence(const StepContext& ctx,
-                                                        RunObserver& observer, JobList::RowId row,
-                                                        const std::string& log_prefix);
+                                                        RunObserver& observer, const RunRow& row);
 
 }  // namespace tavno

@@ -34,20 +34,22 @@ StepContext TavnoAutomation::step_context(const RunControl* control) {
 }
 
 RunEnd TavnoAutomation::process_jobs(const ConfigRecord& config, const std::vector<RunRow>& rows,
-                                     RunControl& control, RunObserver& observer) {
+                                     RunControl& control, RunObserver& observer,
+                                     const std::vector<RunRow>& to_settle) {
     std::lock_guard guard(lock_);
     if (closed_for_good_) return RunEnd::aborted;
     JobRun run(logger_, control, observer);
     if (const auto end = open_call_list_to_start(config, control))
         return run.end_early(*end, rows.size());
-    const RunEnd end = run.take_rows(step_context(&control), config, rows);
+    const RunEnd end = run.take_rows(step_context(&control), config, rows, to_settle);
     // Reaped and its profile removed now, not at the next command.
     if (browser_lost()) release_locked();
     return end;
 }
 
 RunEnd TavnoAutomation::pre_check(const ConfigRecord& config, const std::vector<RowToCheck>& rows,
-                                  RunControl& control, RunObserver& observer) {
+                                  RunControl& control, RunObserver& observer,
+                                  const std::vector<RunRow>& to_settle) {
     std::lock_guard guard(lock_);
     if (closed_for_good_) return RunEnd::aborted;
     if (const auto end = open_call_list_to_start(config, control)) {
@@ -55,7 +57,8 @@ RunEnd TavnoAutomation::pre_check(const ConfigRecord& config, const std::vector<
             log("사전 점검 중지: " + std::string(SessionExpired().what()));
         return *end;
     }
-    const RunEnd end = pre_check_rows(step_context(&control), config, rows, control, observer);
+    const RunEnd end =
+        pre_check_rows(step_context(&control), config, rows, control, observer, to_settle);
     if (browser_lost()) release_locked();
     return end;
 }

@@ -28,7 +28,6 @@ class Page;
 namespace tavno {
 
 struct RowToCheck;
-struct RunRow;
 
 class TavnoAutomation {
   public:
@@ -68,12 +67,16 @@ class TavnoAutomation {
     // turn, until the rows are done or `control` asks the run to end. `observer` hears of every
     // row as it starts and of its result; one that throws ends the run with its error, since a run
     // must not go on without its record.
+    // `to_settle`: rows an earlier run completed without looking them up on the list, settled by
+    // this run's look at it.
     RunEnd process_jobs(const ConfigRecord& config, const std::vector<RunRow>& rows,
-                        RunControl& control, RunObserver& observer);
+                        RunControl& control, RunObserver& observer,
+                        const std::vector<RunRow>& to_settle = {});
     // The pre-check (here; its rows in pre_check.cpp): the rows against the call list, in the same
     // browser and with the same stop as a run, and nothing on the portal changed.
     RunEnd pre_check(const ConfigRecord& config, const std::vector<RowToCheck>& rows,
-                     RunControl& control, RunObserver& observer);
+                     RunControl& control, RunObserver& observer,
+                     const std::vector<RunRow>& to_settle = {});
 
   private:
     // These expect lock_ to be held by the caller.

@@ -1,20 +1,17 @@
 #pragma once
 // One run of the job list, from the press of "스타트" until it has ended: the rows it took, what
-// the window asks of it (stop, abort), each row's result on its way to the table and into the run's
-// record on disk, how far it has come and how it ended. Inside the run a row is its identity in
-// the job list; its position in the table only goes into the record. The worker runs it; the
+// the window asks of it (stop, abort), each row's result on its way to the table, into its tally
+// (RunTally) and into its record on disk (RunRecord), and how it ended. Each row is the run's own
+// RunRow, made once when the run takes it; the portal reports by it. The worker runs it; the
 // window reads it at every pump and never waits on it.
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "jobs/config_record.hpp"
@@ -22,14 +19,15 @@
 #include "jobs/row_result.hpp"
 #include "portal/run_control.hpp"
 #include "portal/run_observer.hpp"
+#include "portal/run_row.hpp"
 #include "run/job_result_queue.hpp"
 #include "run/run_progress.hpp"
 #include "run/run_record.hpp"
+#include "run/run_tally.hpp"
 
 namespace tavno {
 
 class TavnoAutomation;
-struct RunRow;
 
 class Run : public RunObserver {
   public:
@@ -40,7 +38,9 @@ class Run : public RunObserver {
     // here once. Throws std::runtime_error when the record cannot be created: a run that would
     // leave no record does not start. Each row's result goes to `results` first and then to the
     // record; a row whose start cannot be recorded is not begun (the run ends), one whose result
-    // cannot be recorded is the last (the run is stopped after it, and `log` says why).
+    // cannot be recorded is the last (the run is stopped after it, and `log` says why). The
+    // table's other successes whose completion no run looked up are settled by this run's look
+    // at the list.
     Run(const std::filesystem::path& root, ConfigRecord settings, const JobList& table,
         const std::vector<std::size_t>& positions, std::shared_ptr<JobResultQueue> results,
         Log log);
@@ -60,6 +60,8 @@ class Run : public RunObserver {
     // Empty for a pre-check.
     std::filesystem::path folder() const;
     int rows() const { return static_cast<int>(rows_.size()); }
+    // The run's row at `index`, as the portal reports it.
+    const RunRow& row(std::size_t index) const { return rows_.at(index); }
 
     // Any thread. Let the row in progress finish, then end; or end at the next step boundary.
     void request_stop() noexcept { control_.request_stop(); }
@@ -71,9 +73,9 @@ class Run : public RunObserver {
     void began();
     // `end` absent: the run could not go on, for `reason`.
     void ended(std::optional<RunEnd> end, const std::string& reason);
-    void row_started(JobList::RowId row) override;
-    void row_finished(JobList::RowId row, const RowResult& result) override;
-    std::optional<std::filesystem::path> evidence_path(JobList::RowId row) override;
+    void row_started(const RunRow& row) override;
+    void row_finished(const RunRow& row, const RowResult& result) override;
+    std::optional<std::filesystem::path> evidence_path(const RunRow& row) override;
 
     // The window's side. idle once the run has ended.
     RunState state() const;
@@ -81,11 +83,10 @@ class Run : public RunObserver {
     // How the run ended; absent while it goes on, and when it could not begin (the worker has
     // logged why).
     std::optional<RunEnd> end() const;
-    // While queued, nothing is counted yet. Once ended, the time is the run's whole duration.
-    RunProgress progress() const;
+    RunProgress progress() const { return tally_.progress(); }
     // The latest result of each row reported, in the run's order: what the run did, as the
     // window counts it at the end. Rows the run never reached are not among them.
-    std::vector<RowResult> results() const;
+    std::vector<RowResult> results() const { return tally_.results(); }
     // The row being worked on, while one is.
     std::optional<JobList::RowId> working_row() const;
     // Appends log lines, as the log pane shows them, to the run's log file.
@@ -98,29 +99,15 @@ class Run : public RunObserver {
         Log log);
 
     enum class Phase { queued, running, ended };
-    using Clock = std::chrono::steady_clock;
 
-    struct Row {
-        std::size_t position = 0;
-        // "[n] ", n its place in this run from 1, as the portal's log lines for it begin.
-        std::string log_prefix;
-    };
-
-    // The rows as the table holds them when the run starts.
-    void take_rows(const JobList& table, const std::vector<std::size_t>& positions);
     // What the session does with the rows.
     RunEnd go_through_rows(TavnoAutomation& session);
-    // The row's place in the run; none for a row the run did not take.
-    std::optional<std::size_t> index_of(JobList::RowId row) const;
-    // The row's latest result in the counts; its time only at its first.
-    void count(std::size_t index, const RowResult& result);
 
     // Behind a pointer, so that this header needs only the JSON library's declarations.
     std::unique_ptr<const ConfigRecord> settings_;
     Kind kind_ = Kind::run;
-    std::vector<Row> rows_;
-    std::vector<RunRow> taken_;
-    std::unordered_map<JobList::RowId, std::size_t> index_;
+    std::vector<RunRow> rows_;
+    std::vector<RunRow> to_settle_;
     // A pre-check's: per row, the other rows of the table with its serial.
     std::vector<std::vector<std::size_t>> same_serial_;
     RunControl control_;
@@ -128,20 +115,12 @@ class Run : public RunObserver {
     Log log_;
     // None for a pre-check.
     std::unique_ptr<RunRecord> record_;
+    RunTally tally_;
 
     std::atomic<Phase> phase_{Phase::queued};
     std::atomic<int> end_{-1};
+    // The working row's place in the run; -1 for none.
     std::atomic<long long> working_{-1};
-    std::atomic<Clock::rep> began_{0};
-    std::atomic<Clock::rep> ended_at_{0};
-
-    mutable std::mutex counts_mutex_;
-    // Per row: its latest result; absent before its first.
-    std::vector<std::optional<RowResult>> latest_results_;
-    int done_ = 0;
-    int succeeded_count_ = 0;
-    int failed_count_ = 0;
-    double seconds_done_ = 0;
 };
 
 }  // namespace tavno

@@ -1,11 +1,12 @@
 #pragma once
-// What the window shows of a run: where it stands and how far it has come. A row counts as a
-// success when its result starts with "성공", a success that asks for a check included: the call
-// was completed. Everything else a row can end with (a failure, a row to check) counts as a
-// failure, since it needs the user.
+// What the window shows of a run: where it stands and how far it has come. Its rows are counted
+// by each one's latest result in the one tally every count uses (jobs/result_tally), so the band
+// says during the run what it will say at the end.
 
 #include <chrono>
 #include <optional>
+
+#include "jobs/result_tally.hpp"
 
 namespace tavno {
 
@@ -15,11 +16,12 @@ enum class RunState { idle, queued, running, stopping };
 struct RunProgress {
     int done = 0;  // rows with a result
     int rows = 0;  // rows the run takes
-    int succeeded = 0;
-    int failed = 0;
+    OutcomeTally counts;
     std::chrono::seconds elapsed{0};
     // The mean time of the rows done so far; absent before the first is done.
     std::optional<double> seconds_per_row;
+    // Its rows passed or had a problem rather than succeeded or failed.
+    bool pre_check = false;
 };
 
 }  // namespace tavno

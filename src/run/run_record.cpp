@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <system_error>
 
 #include "storage/run_journal.hpp"
@@ -58,14 +59,19 @@ RunRecord::~RunRecord() {
     }
 }
 
-std::optional<std::string> RunRecord::row_started(std::size_t table_row,
-                                                  const std::string& serial) {
-    return write([&] { journal_->row_started(table_row, serial); });
+void RunRecord::row_started(const RunRow& row) {
+    if (const auto failure = write([&] { journal_->row_started(row.position, row.serial); }))
+        throw std::runtime_error("실행 기록을 쓰지 못해 " + std::to_string(row.position + 1) +
+                                 "행을 시작하지 않음: " + *failure);
 }
 
-std::optional<std::string> RunRecord::row_finished(std::size_t table_row, const std::string& serial,
-                                                   const RowResult& result) {
-    return write([&] { journal_->row_finished(table_row, serial, result); });
+bool RunRecord::row_finished(const RunRow& row, const RowResult& result) {
+    // Said once: the rows the run looks up again after a failure would only repeat it.
+    const bool failed_before = failure_.has_value();
+    const auto failure = write([&] { journal_->row_finished(row.position, row.serial, result); });
+    if (!failure || failed_before) return false;
+    log_("실행 기록을 쓰지 못해 이 행 뒤에 멈춤: " + *failure);
+    return true;
 }
 
 void RunRecord::run_ended(std::optional<RunEnd> end, const std::string& reason) {
@@ -79,22 +85,20 @@ void RunRecord::run_ended(std::optional<RunEnd> end, const std::string& reason) 
     ended_ = true;
 }
 
-std::optional<std::filesystem::path> RunRecord::evidence_path(std::size_t table_row,
-                                                              const std::string& serial,
-                                                              const std::string& log_prefix) {
+std::optional<std::filesystem::path> RunRecord::evidence_path(const RunRow& row) {
     // A row asks again when its completion fails after its form was kept: the same page, counted
     // once.
-    const auto [decided, first_ask] = kept_pages_.try_emplace(table_row, false);
+    const auto [decided, first_ask] = kept_pages_.try_emplace(row.position, false);
     if (first_ask) {
         decided->second = captured_rows_ < kMaxCapturedRows;
         if (decided->second)
             ++captured_rows_;
         else
-            log_(log_prefix + "화면 저장 생략: 이 실행의 저장 한도 " +
+            log_(row.log_prefix + "화면 저장 생략: 이 실행의 저장 한도 " +
                  std::to_string(kMaxCapturedRows) + "건");
     }
     if (!decided->second) return std::nullopt;
-    return storage::evidence_path(folder_, table_row, serial);
+    return storage::evidence_path(folder_, row.position, row.serial);
 }
 
 void RunRecord::append_log(const std::string& lines) {

@@ -1,8 +1,9 @@
 #pragma once
 // The record one run leaves on disk, so that a crash or a power cut never leaves the technician
 // guessing which calls were completed: its folder under tavno_runs with the journal, the log file
-// and the pages of the rows that failed or need checking. Written on the run's thread, except the
-// log file, which the window appends to; a journal that fails once is given up and says so once.
+// and the pages of the rows that failed or need checking, within a quota. Written on the run's
+// thread, except the log file, which the window appends to; a journal that fails once is given up
+// and says so once. Each row is recorded under its place in the table when the run took it.
 
 #include <cstddef>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "jobs/job_record.hpp"
 #include "jobs/row_result.hpp"
 #include "portal/run_control.hpp"
+#include "portal/run_row.hpp"
 
 namespace tavno {
 
@@ -47,20 +49,18 @@ class RunRecord {
 
     const std::filesystem::path& folder() const { return folder_; }
 
-    // Each returns why the journal could not take it, then and ever after; none when it did.
-    std::optional<std::string> row_started(std::size_t table_row, const std::string& serial);
-    std::optional<std::string> row_finished(std::size_t table_row, const std::string& serial,
-                                            const RowResult& result);
+    // A row whose start is not on disk could, after a crash, pass for one never begun: throws
+    // std::runtime_error when the journal cannot take it, and the row does not begin.
+    void row_started(const RunRow& row);
+    // True when the journal could not take the result and has just given up: no further row is
+    // to run unrecorded, and the log has said why.
+    bool row_finished(const RunRow& row, const RowResult& result);
     // `end` absent: the run could not go on, for `reason`.
     void run_ended(std::optional<RunEnd> end, const std::string& reason);
-    // Whether the journal has given up already.
-    bool failed() const { return failure_.has_value(); }
 
-    // Where the page of a troubled row is kept, while the quota lasts; `log_prefix` begins the
-    // line that says a row's page is left out. A row asking again gets the same answer.
-    std::optional<std::filesystem::path> evidence_path(std::size_t table_row,
-                                                       const std::string& serial,
-                                                       const std::string& log_prefix);
+    // Where the page of a troubled row is kept, while the quota lasts; the log says when a row's
+    // page is left out. A row asking again gets the same answer.
+    std::optional<std::filesystem::path> evidence_path(const RunRow& row);
 
     // Appends log lines, as the log pane shows them, to the log file.
     void append_log(const std::string& lines);

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "portal/run_row.hpp"
+#include "jobs/job_record.hpp"
 #include "run/job_result_queue.hpp"
 #include "shell/app.hpp"
 #include "shell/job_list_commands.hpp"
@@ -25,7 +25,7 @@ class AppSeams {
     };
     RunTarget run_target(std::size_t position) const {
         const JobList::RowId id = app_.jobs_.id_at(position);
-        return {id, run_row_of(id, app_.jobs_[position]).serial};
+        return {id, serial_of(app_.jobs_[position])};
     }
     // Any thread: the row gets `result` at the next pump, as from a run that took it.
     void put_result(const RunTarget& row, const RowResult& result) {

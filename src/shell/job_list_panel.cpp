@@ -28,6 +28,26 @@ JobListPanel::JobListPanel(const JobList& jobs, QWidget* parent)
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(0);
 
+    column->addLayout(command_row());
+
+    column->addSpacing(8);
+    column->addLayout(time_row());
+
+    column->addSpacing(4);
+    column->addLayout(confirmer_row());
+
+    column->addSpacing(10);
+    auto* tip = new QLabel(QStringLiteral(
+        "한 번 클릭해서 직접 수정하세요. 방문목적은 위 버튼으로 전체 일괄 적용할 수 있습니다."));
+    tip->setStyleSheet(QStringLiteral("color: #555;"));
+    column->addWidget(tip, 0, Qt::AlignLeft);
+    column->addSpacing(4);
+
+    table_ = new JobTableView(jobs);
+    column->addWidget(table_);
+}
+
+QHBoxLayout* JobListPanel::command_row() {
     QHBoxLayout* commands = button_row(
         this, {
                   {QStringLiteral("TXT 시리얼 불러오기"), &JobListPanel::load_serials_clicked},
@@ -40,52 +60,42 @@ JobListPanel::JobListPanel(const JobList& jobs, QWidget* parent)
               });
     // Everything but the sample workbook changes the list.
     for (int index = 0; index < 6; ++index) list_changing_.push_back(button_in(commands, index));
-    column->addLayout(commands);
+    return commands;
+}
 
-    column->addSpacing(8);
-    auto* time_row = new QGridLayout;
-    time_row->setHorizontalSpacing(8);
-    add_bulk_entry(time_row, QStringLiteral("일괄 시작시간"), "batch_start_time", 0, 8,
+QGridLayout* JobListPanel::time_row() {
+    auto* row = new QGridLayout;
+    row->setHorizontalSpacing(8);
+    add_bulk_entry(row, QStringLiteral("일괄 시작시간"), "batch_start_time", 0, 8,
                    QStringLiteral("12:00"));
-    add_bulk_entry(time_row, QStringLiteral("일괄 완료시간"), "batch_end_time", 1, 8,
+    add_bulk_entry(row, QStringLiteral("일괄 완료시간"), "batch_end_time", 1, 8,
                    QStringLiteral("13:00"));
-    add_bulk_entry(time_row, QStringLiteral("총 이동시간(분)"), "batch_total_move_min", 2, 8,
+    add_bulk_entry(row, QStringLiteral("총 이동시간(분)"), "batch_total_move_min", 2, 8,
                    QStringLiteral("60"));
-    add_bulk_entry(time_row, QStringLiteral("총 작업시간(분, 선택)"), "batch_total_work_min", 3,
-                   12);
-    QPushButton* distribute = grid_button(time_row, QStringLiteral("시간 자동분배 적용"), 8);
+    add_bulk_entry(row, QStringLiteral("총 작업시간(분, 선택)"), "batch_total_work_min", 3, 12);
+    QPushButton* distribute = grid_button(row, QStringLiteral("시간 자동분배 적용"), 8);
     connect(distribute, &QPushButton::clicked, this, &JobListPanel::distribute_times_clicked);
     list_changing_.push_back(distribute);
-    time_row->setColumnStretch(9, 1);
-    column->addLayout(time_row);
+    row->setColumnStretch(9, 1);
+    return row;
+}
 
-    column->addSpacing(4);
-    auto* confirmer_row = new QGridLayout;
-    confirmer_row->setHorizontalSpacing(8);
-    add_bulk_entry(confirmer_row, QStringLiteral("확인자 일괄 입력"), "batch_confirmer", 0, 16);
-    QPushButton* apply_confirmer =
-        grid_button(confirmer_row, QStringLiteral("확인자 전체 적용"), 2);
+QGridLayout* JobListPanel::confirmer_row() {
+    auto* row = new QGridLayout;
+    row->setHorizontalSpacing(8);
+    add_bulk_entry(row, QStringLiteral("확인자 일괄 입력"), "batch_confirmer", 0, 16);
+    QPushButton* apply_confirmer = grid_button(row, QStringLiteral("확인자 전체 적용"), 2);
     connect(apply_confirmer, &QPushButton::clicked, this, &JobListPanel::apply_confirmer_clicked);
     list_changing_.push_back(apply_confirmer);
     int visit_type_column = 3;
     for (const QString& visit_type : {QStringLiteral("미터확인"), QStringLiteral("예방점검")}) {
-        QPushButton* button = grid_button(confirmer_row, visit_type, visit_type_column++);
+        QPushButton* button = grid_button(row, visit_type, visit_type_column++);
         connect(button, &QPushButton::clicked, this,
                 [this, visit_type] { emit visit_type_clicked(visit_type); });
         list_changing_.push_back(button);
     }
-    confirmer_row->setColumnStretch(5, 1);
-    column->addLayout(confirmer_row);
-
-    column->addSpacing(10);
-    auto* tip = new QLabel(QStringLiteral(
-        "한 번 클릭해서 직접 수정하세요. 방문목적은 위 버튼으로 전체 일괄 적용할 수 있습니다."));
-    tip->setStyleSheet(QStringLiteral("color: #555;"));
-    column->addWidget(tip, 0, Qt::AlignLeft);
-    column->addSpacing(4);
-
-    table_ = new JobTableView(jobs);
-    column->addWidget(table_);
+    row->setColumnStretch(5, 1);
+    return row;
 }
 
 void JobListPanel::add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key,

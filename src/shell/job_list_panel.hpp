@@ -12,6 +12,7 @@
 #include "shell/field_var.hpp"
 
 class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -50,6 +51,11 @@ class JobListPanel : public QGroupBox {
     void list_editable_changed(bool editable);
 
   private:
+    // The rows of the band above the table: the list's commands, the times spread over the rows,
+    // the confirmer and the visit types given to every row.
+    QHBoxLayout* command_row();
+    QGridLayout* time_row();
+    QGridLayout* confirmer_row();
     void add_bulk_entry(QGridLayout* grid, const QString& label, const std::string& key, int group,
                         int width = 8, const QString& initial = {});
     std::string bulk_text(const std::string& key) const;

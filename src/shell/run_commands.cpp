@@ -16,8 +16,8 @@
 
 #include "jobs/job_list.hpp"
 #include "jobs/refusal.hpp"
+#include "jobs/row_choice.hpp"
 #include "portal/tavno_automation.hpp"
-#include "run/failed_rows.hpp"
 #include "shell/end_notice.hpp"
 #include "shell/job_list_commands.hpp"
 #include "shell/job_list_panel.hpp"
@@ -351,7 +351,9 @@ void RunCommands::on_pre_check() {
             throw Refusal(Refusal::Kind::warning, "작업 없음", "작업 목록이 비어 있습니다.");
         ConfigRecord config = ctx_.settings.get_config();
         const std::vector<size_t> rows = rows_to_pre_check(ctx_.jobs.results());
-        if (rows.empty())
+        // A success whose completion no run looked up is settled by the pre-check's look at the
+        // list, even where no row is left to look over.
+        if (rows.empty() && rows_to_settle(ctx_.jobs.results(), rows).empty())
             throw Refusal(Refusal::Kind::warning, "사전 점검",
                           "점검할 행이 없습니다: 모든 행에 실행 결과가 있습니다.\n"
                           "실행 결과는 사전 점검으로 바꾸지 않습니다.");

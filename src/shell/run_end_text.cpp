@@ -8,19 +8,10 @@ namespace tavno {
 
 namespace {
 
-QString counts_text(const RunEndSummary& summary) {
-    if (summary.pre_check)
-        return QStringLiteral("통과 %1 · 문제 %2").arg(summary.succeeded).arg(summary.failed);
-    return QStringLiteral("성공 %1 · 실패 %2 · 확인 필요 %3")
-        .arg(summary.succeeded)
-        .arg(summary.failed)
-        .arg(summary.to_check);
-}
-
 // Everything after the first words. A finished run took every row, so only the outcomes are
 // worth reading; a run that stopped early says how far it came first.
 QString outcome_text(const RunEndSummary& summary, bool with_duration) {
-    QString text = counts_text(summary);
+    QString text = counts_text(summary.counts, summary.pre_check);
     if (summary.end != RunEnd::finished)
         text = QStringLiteral("%1/%2건 · ").arg(summary.done).arg(summary.rows) + text;
     if (with_duration) text += QStringLiteral(" · ") + duration_text(summary.duration);
@@ -52,38 +43,21 @@ QString first_words(RunEnd end, bool pre_check) {
 RunEndSummary run_end_summary(std::optional<RunEnd> end, int rows,
                               const std::vector<RowResult>& results,
                               std::chrono::seconds duration) {
-    RunEndSummary summary{
-        .end = end, .done = static_cast<int>(results.size()), .rows = rows, .duration = duration};
-    for (const RowResult& result : results) {
-        switch (result_outcome(result)) {
-            case ResultOutcome::success:
-                ++summary.succeeded;
-                break;
-            case ResultOutcome::failure:
-                ++summary.failed;
-                break;
-            case ResultOutcome::to_check:
-                ++summary.to_check;
-                break;
-            case ResultOutcome::none:
-            case ResultOutcome::pre_check_problem:
-                break;
-        }
-    }
-    return summary;
+    return {.end = end,
+            .done = static_cast<int>(results.size()),
+            .rows = rows,
+            .counts = tally_of(results),
+            .duration = duration};
 }
 
 RunEndSummary run_end_summary(const Run& run) {
     const RunProgress progress = run.progress();
-    if (run.kind() == Run::Kind::pre_check)
-        return {.end = run.end(),
-                .done = progress.done,
-                .rows = progress.rows,
-                .succeeded = progress.succeeded,
-                .failed = progress.failed,
-                .duration = progress.elapsed,
-                .pre_check = true};
-    return run_end_summary(run.end(), run.rows(), run.results(), progress.elapsed);
+    return {.end = run.end(),
+            .done = progress.done,
+            .rows = progress.rows,
+            .counts = progress.counts,
+            .duration = progress.elapsed,
+            .pre_check = progress.pre_check};
 }
 
 QString run_end_status_text(const RunEndSummary& summary) {

@@ -1,9 +1,9 @@
 #pragma once
 // How a run ended, in the words of the run band ("완료: 성공 5 · 실패 1 · 확인 필요 2 · 03:12") and
 // of the notice that tells a technician who looks elsewhere ("작업 완료: 성공 5 · 실패 1 · 확인
-// 필요 2"). The rows are counted as the exported results count them (jobs/row_result); a
-// pre-check's as passed or not ("점검 끝: 통과 6 · 문제 1 · 00:27", "사전 점검 끝: 통과 6 · 문제
-// 1").
+// 필요 2"). The rows are counted by the one tally the band's progress and the export use
+// (jobs/result_tally); a pre-check's as passed or not ("점검 끝: 통과 6 · 문제 1 · 00:27", "사전
+// 점검 끝: 통과 6 · 문제 1").
 
 #include <chrono>
 #include <optional>
@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "jobs/result_tally.hpp"
 #include "jobs/row_result.hpp"
 #include "portal/run_control.hpp"
 
@@ -24,18 +25,15 @@ struct RunEndSummary {
     std::optional<RunEnd> end;
     int done = 0;  // rows with a result
     int rows = 0;  // rows the run took
-    int succeeded = 0;
-    int failed = 0;
-    int to_check = 0;
+    OutcomeTally counts;
     std::chrono::seconds duration{0};
-    // Then `succeeded` counts the rows that passed and `failed` those with a problem.
     bool pre_check = false;
 };
 
-// Counts the results of the rows the run took by their kind; a result that is none of the three
-// (no result yet) counts nowhere.
+// Counts the results of the rows the run took.
 RunEndSummary run_end_summary(std::optional<RunEnd> end, int rows,
                               const std::vector<RowResult>& results, std::chrono::seconds duration);
+// The counts the band showed last while the run went on.
 RunEndSummary run_end_summary(const Run& run);
 
 // The band's status line.

@@ -48,6 +48,21 @@ RunPanel::RunPanel(QWidget* parent)
       export_results_(new QPushButton(QStringLiteral("결과 내보내기"))),
       list_locked_(new QLabel(QStringLiteral(
           "실행 중에는 작업 목록을 바꿀 수 없습니다 — 중지 후 고치고 '이어서 실행'"))) {
+    lay_out();
+    give_keys();
+    connect(pre_check_, &QPushButton::clicked, this, &RunPanel::pre_check_clicked);
+    connect(stop_, &QPushButton::clicked, this, &RunPanel::stop_clicked);
+    connect(rerun_failed_, &QPushButton::clicked, this, &RunPanel::rerun_failed_clicked);
+    connect(continue_, &QPushButton::clicked, this, &RunPanel::continue_clicked);
+    connect(open_records_, &QPushButton::clicked, this, &RunPanel::open_records_clicked);
+    connect(export_results_, &QPushButton::clicked, this, &RunPanel::export_results_clicked);
+    show_count(0, 0);
+    stop_->setEnabled(false);
+    rerun_failed_->setEnabled(false);
+    continue_->setEnabled(false);
+}
+
+void RunPanel::lay_out() {
     // A single line, and a second during a run: the job list and the log share the window's
     // height.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -73,12 +88,16 @@ RunPanel::RunPanel(QWidget* parent)
     row->addWidget(continue_);
     row->addWidget(open_records_);
     row->addWidget(export_results_);
+}
+
+void RunPanel::give_keys() {
     give_key(pre_check_, Qt::ALT | Qt::Key_P,
              QStringLiteral("포털에서 아무것도 바꾸지 않고, 실행 결과가 없는 행이 목록에 있는지와 "
                             "시간·미터·첨부파일을 미리 확인합니다"));
     give_key(stop_, Qt::ALT | Qt::Key_S, QStringLiteral("진행 중인 행을 마친 뒤 실행을 멈춥니다"));
     give_key(rerun_failed_, Qt::ALT | Qt::Key_R,
-             QStringLiteral("결과가 '실패' 또는 '확인 필요'로 시작하는 행만 다시 실행합니다"));
+             QStringLiteral("실패한 행과, 완료 후에도 목록에 남은 행을 뺀 '확인 필요' 행만 "
+                            "다시 실행합니다"));
     give_key(continue_, Qt::ALT | Qt::Key_C,
              QStringLiteral("결과가 없는 행과 지난 실행이 중단된 행을 실행합니다 (중지나 오류 "
                             "뒤에 이어서)"));
@@ -86,16 +105,6 @@ RunPanel::RunPanel(QWidget* parent)
              QStringLiteral("가장 최근 실행의 기록 폴더(run.jsonl, log.txt, 실패 화면)를 엽니다"));
     give_key(export_results_, Qt::ALT | Qt::Key_E,
              QStringLiteral("작업 목록과 각 행의 결과를 엑셀(.xlsx) 또는 CSV 파일로 저장합니다"));
-    connect(pre_check_, &QPushButton::clicked, this, &RunPanel::pre_check_clicked);
-    connect(stop_, &QPushButton::clicked, this, &RunPanel::stop_clicked);
-    connect(rerun_failed_, &QPushButton::clicked, this, &RunPanel::rerun_failed_clicked);
-    connect(continue_, &QPushButton::clicked, this, &RunPanel::continue_clicked);
-    connect(open_records_, &QPushButton::clicked, this, &RunPanel::open_records_clicked);
-    connect(export_results_, &QPushButton::clicked, this, &RunPanel::export_results_clicked);
-    show_count(0, 0);
-    stop_->setEnabled(false);
-    rerun_failed_->setEnabled(false);
-    continue_->setEnabled(false);
 }
 
 void RunPanel::show_run(RunState state, const RunProgress& progress) {

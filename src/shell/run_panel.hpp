@@ -45,6 +45,9 @@ class RunPanel : public QGroupBox {
     void export_results_clicked();
 
   private:
+    void lay_out();
+    // Each command's key, told in its tooltip.
+    void give_keys();
     void show_count(int done, int rows);
 
     QProgressBar* progress_;

@@ -112,6 +112,9 @@ RowResult recorded_result(const ordered_json& line) {
     result.cause = cause_named(text_member(line, "cause")).value_or(CheckCause::none);
     result.reason = text_member(line, "reason");
     result.unplaced = press_named(text_member(line, "unplaced"));
+    const auto not_listed = line.find("not_listed");
+    result.not_listed =
+        not_listed != line.end() && not_listed->is_boolean() && not_listed->get<bool>();
     if (const auto warnings = line.find("warnings"); warnings != line.end() && warnings->is_array())
         for (const auto& warning : *warnings)
             if (warning.is_string()) result.unfinished.push_back(warning.get<std::string>());
@@ -267,11 +270,11 @@ void RunJournal::row_finished(std::size_t table_row, const std::string& serial,
     ordered_json line = record("row_result");
     line["row"] = table_row;
     line["serial"] = serial;
-    line["result"] = result_words(result);
     line["kind"] = kind_name(result.kind);
     if (result.cause != CheckCause::none) line["cause"] = cause_name(result.cause);
     if (!result.reason.empty()) line["reason"] = result.reason;
     if (result.unplaced) line["unplaced"] = press_name(*result.unplaced);
+    if (result.not_listed) line["not_listed"] = true;
     line["warnings"] = result.unfinished;
     line["seconds"] = result.seconds;
     if (result.evidence) line["evidence"] = utf8_text(result.evidence->filename());
@@ -333,8 +336,8 @@ std::optional<UnfinishedRun> find_unfinished_run(const std::filesystem::path& ro
             run.results[row] = RowResult::to_check(CheckCause::run_interrupted);
         // The list is looked at once the last row is done; a run cut before then never saw
         // these calls leave it.
-        else if (run.results[row].kind == ResultKind::succeeded)
-            run.results[row] = RowResult::succeeded({std::string(kCompletionUnchecked)});
+        else if (const std::optional<RowResult> unchecked = unsettled(run.results[row]))
+            run.results[row] = *unchecked;
         run.table[row]["result_msg"] = result_words(run.results[row]);
     }
 

@@ -29,8 +29,8 @@ const StoredText kStoredTexts[] = {
      CheckCause::none, ResultOutcome::to_check, false, false},
     {"성공 (확인 필요: 입력 실패/스킵 (input[name=\"mov_time\"]) 외 2건)",
      ResultKind::succeeded_to_check, CheckCause::none, ResultOutcome::to_check, false, false},
-    {"성공 (확인 필요: 완료 확인 못 함)", ResultKind::succeeded_to_check, CheckCause::none,
-     ResultOutcome::to_check, false, false},
+    {"성공 (확인 필요: 완료 확인 못 함)", ResultKind::succeeded_to_check,
+     CheckCause::completion_unchecked, ResultOutcome::to_check, false, false},
     {"실패", ResultKind::failed, CheckCause::none, ResultOutcome::failure, true, false},
     {"실패: 시리얼 없음", ResultKind::failed, CheckCause::none, ResultOutcome::failure, true,
      false},
@@ -42,13 +42,18 @@ const StoredText kStoredTexts[] = {
      ResultOutcome::to_check, true, true},
     {"확인 필요: 지난 실행이 이 행에서 중단됨", ResultKind::to_check, CheckCause::run_interrupted,
      ResultOutcome::to_check, true, true},
+    // A row taken again whose call was gone from the list.
+    {"확인 필요: 지난 실행이 이 행에서 중단됨 · 목록에 없음 (이미 완료되었을 수 있음)",
+     ResultKind::to_check, CheckCause::run_interrupted, ResultOutcome::to_check, true, true},
+    {"확인 필요: 완료 버튼을 누른 뒤 중단됨 · 목록에 없음 (이미 완료되었을 수 있음)",
+     ResultKind::to_check, CheckCause::completion_pressed, ResultOutcome::to_check, true, true},
     // The portal answered a press in words the run could not place.
     {"실패: 저장 확인 못 함 (포털: 접수 내용이 반영되었습니다)", ResultKind::failed,
      CheckCause::none, ResultOutcome::failure, true, false},
     {"확인 필요: 완료 응답 확인 못 함 (포털: 처리 요청을 받았습니다 (접수번호 12))",
      ResultKind::to_check, CheckCause::completion_pressed, ResultOutcome::to_check, true, true},
-    {"점검: 통과", ResultKind::pre_check_passed, CheckCause::none, ResultOutcome::none, false,
-     false},
+    {"점검: 통과", ResultKind::pre_check_passed, CheckCause::none, ResultOutcome::pre_check_passed,
+     false, false},
     {"점검: 목록에 없음", ResultKind::pre_check_problem, CheckCause::none,
      ResultOutcome::pre_check_problem, false, false},
     // A pre-check's problem may quote words of a run's result; it stays a pre-check's.
@@ -56,6 +61,11 @@ const StoredText kStoredTexts[] = {
      CheckCause::none, ResultOutcome::pre_check_problem, false, false},
     {"", ResultKind::none, CheckCause::none, ResultOutcome::none, false, false},
 };
+
+RowResult not_listed(RowResult result) {
+    result.not_listed = true;
+    return result;
+}
 
 }  // namespace
 
@@ -96,15 +106,44 @@ TEST(RowResult, TextsOutsideTheProgramsWordsAreKeptAndTakenForNothing) {
 TEST(RowResult, WordsOfTheValuesARunMakes) {
     const std::pair<RowResult, const char*> cases[] = {
         {RowResult::succeeded({"첨부파일3", "서명", "미터"}), "성공 (확인 필요: 첨부파일3 외 2건)"},
-        {RowResult::to_check(CheckCause::run_interrupted, "목록에 없음 (이미 완료되었을 수 있음)"),
+        {not_listed(RowResult::to_check(CheckCause::run_interrupted)),
          "확인 필요: 지난 실행이 이 행에서 중단됨 · 목록에 없음 (이미 완료되었을 수 있음)"},
+        {not_listed(RowResult::to_check(CheckCause::completion_pressed)),
+         "확인 필요: 완료 버튼을 누른 뒤 목록에 없음 (이미 완료되었을 수 있음)"},
+        {RowResult::completion_unchecked(), "성공 (확인 필요: 완료 확인 못 함)"},
         {RowResult::pre_check({"시리얼 없음", "첨부파일3: 파일 없음"}), "점검: 시리얼 없음"},
     };
     for (const auto& [result, words] : cases) {
         EXPECT_EQ(result_words(result), words);
         EXPECT_EQ(read_stored_result(words).kind, result.kind) << words;
         EXPECT_EQ(read_stored_result(words).cause, result.cause) << words;
+        EXPECT_EQ(read_stored_result(words).not_listed, result.not_listed) << words;
     }
+}
+
+TEST(RowResult, TheListSettlesWhatACompletionLeftOpen) {
+    RowResult pressed = RowResult::to_check(CheckCause::completion_pressed, "응답 없음");
+    pressed.unfinished = {"첨부파일3"};
+    pressed.seconds = 12;
+    const RowResult still_listed = RowResult::to_check(CheckCause::still_listed);
+    // Gone from the list: completed, with the steps the portal did not take and the row's time.
+    RowResult completed = RowResult::succeeded({"첨부파일3"});
+    completed.seconds = 12;
+    EXPECT_EQ(settled_by_list(pressed, false), completed);
+    EXPECT_EQ(settled_by_list(pressed, true), still_listed);
+    EXPECT_EQ(settled_by_list(RowResult::completion_unchecked(), false), RowResult::succeeded());
+    EXPECT_EQ(settled_by_list(RowResult::completion_unchecked(), true), still_listed);
+    EXPECT_EQ(settled_by_list(RowResult::succeeded(), true), still_listed);
+    EXPECT_EQ(settled_by_list(RowResult::succeeded(), false), std::nullopt);
+    EXPECT_EQ(settled_by_list(RowResult::failed("저장 실패"), true), std::nullopt);
+    EXPECT_EQ(settled_by_list(RowResult::to_check(CheckCause::run_interrupted), false),
+              std::nullopt);
+    // Unread, only a plain success needs a word of caution.
+    EXPECT_EQ(unsettled(RowResult::succeeded()), RowResult::completion_unchecked());
+    EXPECT_EQ(unsettled(pressed), std::nullopt);
+    EXPECT_EQ(unsettled(RowResult::succeeded({"서명"})), std::nullopt);
+    EXPECT_TRUE(awaits_list(RowResult::completion_unchecked()));
+    EXPECT_FALSE(awaits_list(RowResult::succeeded({"서명"})));
 }
 
 TEST(JobList, KeepsEachRowsResultBesideItsRecordThroughEveryChange) {

@@ -618,6 +618,43 @@ TEST_F(JobRun, ARowTakenAgainKeepsItsMarkWhenItsCallIsGone) {
     EXPECT_EQ(by_row.at(1).message, "실패: 시리얼 TV2000G002 항목(Start Work) 찾기 실패");
 }
 
+// A success an earlier run could not look up is settled by the next look at the list, a run's or
+// a pre-check's: gone from it, a success; still on it, a row to check.
+TEST_F(JobRun, AnEarlierSuccessNotLookedUpIsSettledByTheNextLookAtTheList) {
+    site.add_call({.serial = "TV2000U002"});
+    site.add_call({.serial = "TV3000U003"});
+    JobList table;
+    for (const char* serial : {"TV1000U001", "TV2000U002"}) {
+        table.push_back(normalize_job({{"serial_no", serial}}));
+        table.set_result(table.size() - 1, RowResult::completion_unchecked());
+    }
+    const std::vector<RunRow> earlier = rows_to_settle_of(table, {0, 1});
+    log_in();
+    const auto messages_from = [&](std::size_t first) {
+        std::vector<std::string> messages;
+        const auto reported = results();
+        for (std::size_t i = first; i < reported.size(); ++i)
+            messages.push_back(reported[i].message);
+        return messages;
+    };
+
+    automation->process_jobs(config(), run_rows({{{"serial_no", "TV3000U003"}}}), control, kept,
+                             earlier);
+    EXPECT_TRUE(
+        logged("완료 확인 시작: 완료한 1건과 지난 실행에서 완료 확인 못 한 2건을 목록에서 확인"));
+    EXPECT_TRUE(logged("[표 1행] 성공 (목록에서 사라짐: TV1000U001)"));
+    EXPECT_EQ(messages_from(0), (std::vector<std::string>{
+                                    "성공", "성공", "확인 필요: 완료 후에도 목록에 남아 있음"}));
+
+    RunControl pre_check_control;
+    const std::size_t before = results().size();
+    EXPECT_EQ(automation->pre_check(config(), {}, pre_check_control, kept, earlier),
+              RunEnd::finished);
+    EXPECT_EQ(messages_from(before),
+              (std::vector<std::string>{"성공", "확인 필요: 완료 후에도 목록에 남아 있음"}));
+    EXPECT_EQ(site.call("TV2000U002").completions, 0) << "settling changes nothing on the portal";
+}
+
 // A stop pressed while the check pass or the pre-check reads a long list ends the reading before
 // its next page: the completed row is left unchecked, the pre-checked rows as they were.
 TEST_F(JobRun, StopIsHeardWhileTheListIsRead) {
@@ -645,16 +682,19 @@ TEST_F(JobRun, StopIsHeardWhileTheListIsRead) {
     EXPECT_TRUE(logged("완료 확인 못 함: 중지: 목록을 끝까지 읽기 전에 멈춤"));
     EXPECT_LE(more_clicks_since("완료 확인 시작: 완료한 1건을 목록에서 확인"), 1);
 
+    const std::size_t reported_by_the_run = results().size();
     RunControl pre_check_control;
     RunEnd end{};
     {
         auto stopper = stop_on(pre_check_control, [&] { return wait_for_line("사전 점검 시작"); });
-        const std::vector<RowToCheck> rows = {{7, "TV2000L002", {}}, {8, "TV9999X999", {}}};
+        const std::vector<RunRow> taken =
+            run_rows({{{"serial_no", "TV2000L002"}}, {{"serial_no", "TV9999X999"}}});
+        const std::vector<RowToCheck> rows = {{taken[0], {}}, {taken[1], {}}};
         end = automation->pre_check(config(), rows, pre_check_control, kept);
     }
     EXPECT_EQ(end, RunEnd::stopped);
     EXPECT_TRUE(
         logged("사전 점검 중지: 목록을 끝까지 읽기 전에 멈춤 (점검하지 않은 2건은 그대로)"));
-    EXPECT_EQ(latest_results().count(6), 0u) << "no pre-check row reported";
+    EXPECT_EQ(results().size(), reported_by_the_run) << "no pre-check row reported";
     EXPECT_LE(more_clicks_since("사전 점검 시작: 2건 (포털에서 아무것도 바꾸지 않음)"), 1);
 }

@@ -126,17 +126,19 @@ std::map<int, ReportedResult> PortalFixture::latest_results() const {
 std::vector<ReportedResult> PortalFixture::results() const { return kept.results(); }
 
 std::vector<RunRow> run_rows(const std::vector<JobRecord>& jobs) {
-    std::vector<RunRow> rows;
-    for (const JobRecord& row : jobs)
-        rows.push_back(run_row_of(rows.size() + 1, normalize_job(row)));
-    return rows;
+    JobList table;
+    std::vector<std::size_t> positions;
+    for (const JobRecord& row : jobs) {
+        positions.push_back(table.size());
+        table.push_back(normalize_job(row));
+    }
+    return run_rows_of(table, positions);
 }
 
-void KeptResults::row_finished(JobList::RowId row, const RowResult& result) {
-    const bool ok =
-        result.kind == ResultKind::succeeded || result.kind == ResultKind::succeeded_to_check;
+void KeptResults::row_finished(const RunRow& row, const RowResult& result) {
     std::lock_guard lock(mutex_);
-    results_.push_back({row_index_of(row), ok, result_words(result), result});
+    results_.push_back(
+        {static_cast<int>(row.index), was_completed(result), result_words(result), result});
 }
 
 std::vector<ReportedResult> KeptResults::results() const {

@@ -20,10 +20,9 @@
 
 namespace tavno::testing {
 
-// The rows as a run hands them to the portal, each normalized, their identities 1, 2, … in
-// order: a row's identity less one is its index in `jobs`.
+// The rows as a run hands them to the portal, each normalized: a row's index in the run is its
+// index in `jobs`.
 std::vector<RunRow> run_rows(const std::vector<JobRecord>& jobs);
-inline int row_index_of(JobList::RowId row) { return static_cast<int>(row) - 1; }
 
 struct ReportedResult {
     int row_index;
@@ -37,9 +36,9 @@ struct ReportedResult {
 // Keeps every result a run reports, for the fixture's results().
 class KeptResults : public RunObserver {
   public:
-    void row_started(JobList::RowId) override {}
-    void row_finished(JobList::RowId row, const RowResult& result) override;
-    std::optional<std::filesystem::path> evidence_path(JobList::RowId) override {
+    void row_started(const RunRow&) override {}
+    void row_finished(const RunRow& row, const RowResult& result) override;
+    std::optional<std::filesystem::path> evidence_path(const RunRow&) override {
         return std::nullopt;
     }
     std::vector<ReportedResult> results() const;

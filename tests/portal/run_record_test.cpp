@@ -26,17 +26,16 @@ class RecordingObserver : public RunObserver {
   public:
     explicit RecordingObserver(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    void row_started(JobList::RowId row) override {
-        events.push_back("started " + std::to_string(row_index_of(row)));
+    void row_started(const RunRow& row) override {
+        events.push_back("started " + std::to_string(row.index));
         if (fail_on_start) throw std::runtime_error("디스크가 가득 찼습니다");
     }
-    void row_finished(JobList::RowId row, const RowResult& result) override {
-        events.push_back("finished " + std::to_string(row_index_of(row)) + " " +
-                         result_words(result));
+    void row_finished(const RunRow& row, const RowResult& result) override {
+        events.push_back("finished " + std::to_string(row.index) + " " + result_words(result));
         results.push_back(result);
     }
-    std::optional<std::filesystem::path> evidence_path(JobList::RowId row) override {
-        return folder_ / ("row" + std::to_string(row_index_of(row)) + ".png");
+    std::optional<std::filesystem::path> evidence_path(const RunRow& row) override {
+        return folder_ / ("row" + std::to_string(row.index) + ".png");
     }
 
     std::vector<std::string> events;

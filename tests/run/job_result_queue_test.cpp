@@ -41,7 +41,6 @@ TEST(JobResultQueue, AResultOfARunFollowsTheRowItWasStartedForOrGoesToTheLog) {
     const auto log = [&](const std::string& line) { logged.push_back(line); };
     auto results = std::make_shared<JobResultQueue>();
 
-    const std::vector<JobList::RowId> ids = jobs.ids();
     tavno::Run run(storage::runs_root(temp), {}, jobs, {0, 1, 2, 3}, results, log);
     run.began();
     // Meanwhile the first row is deleted, a blank row added, and the last row's serial changed
@@ -52,10 +51,10 @@ TEST(JobResultQueue, AResultOfARunFollowsTheRowItWasStartedForOrGoesToTheLog) {
     jobs[1]["serial_no"] = " C0000003 ";
     const RowResult not_found = RowResult::failed("시리얼 A0000001 항목(Start Work) 찾기 실패");
     const RowResult still_listed = RowResult::to_check(CheckCause::still_listed);
-    run.row_finished(ids[0], not_found);
-    run.row_finished(ids[2], RowResult::succeeded());
-    run.row_finished(ids[3], RowResult::succeeded());
-    run.row_finished(ids[2], still_listed);
+    run.row_finished(run.row(0), not_found);
+    run.row_finished(run.row(2), RowResult::succeeded());
+    run.row_finished(run.row(3), RowResult::succeeded());
+    run.row_finished(run.row(2), still_listed);
     EXPECT_EQ(run.progress().done, 3) << "a row reported twice counts once";
     run.ended(RunEnd::finished, {});
     EXPECT_EQ(run.progress().done, 3) << "the count outlives the run";

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/job_list.hpp"
-#include "run/failed_rows.hpp"
+#include "jobs/row_choice.hpp"
 #include "run/run.hpp"
 #include "storage/run_journal.hpp"
 
@@ -31,7 +31,7 @@ TEST(RunProgress, ARowReportedAgainCountsOnceByItsLatestResult) {
     run.began();
     const auto report = [&](std::size_t row, RowResult result, double seconds) {
         result.seconds = seconds;
-        run.row_finished(table.id_at(row), result);
+        run.row_finished(run.row(row), result);
     };
     report(0, RowResult::succeeded(), 10);
     report(1, RowResult::succeeded({"첨부파일3"}), 20);
@@ -40,8 +40,9 @@ TEST(RunProgress, ARowReportedAgainCountsOnceByItsLatestResult) {
     report(0, RowResult::to_check(CheckCause::still_listed), 0);
     const RunProgress progress = run.progress();
     EXPECT_EQ(progress.done, 3);
-    EXPECT_EQ(progress.succeeded, 1);
-    EXPECT_EQ(progress.failed, 2);
+    EXPECT_EQ(progress.counts[ResultOutcome::success], 0);
+    EXPECT_EQ(progress.counts[ResultOutcome::failure], 1);
+    EXPECT_EQ(progress.counts[ResultOutcome::to_check], 2) << "as the end counts them";
     EXPECT_EQ(progress.seconds_per_row, 20.0) << "a row reported again is timed once";
     EXPECT_EQ(run.state(), RunState::running);
     run.ended(RunEnd::finished, {});
@@ -83,6 +84,11 @@ TEST(FailedRows, FailuresAndRowsToCheckButNeitherASuccessNorACompletionThePortal
     EXPECT_EQ(earlier.succeeded, 2u);
     EXPECT_TRUE(any_row_to_run_again(jobs));
     EXPECT_FALSE(any_row_to_run_again({jobs[0], jobs[2], jobs[3], jobs[4], jobs[5], jobs[8]}));
+    // A success no run looked up is settled by the next run's look at the list, unless that run
+    // takes the row itself.
+    const std::vector<RowResult> unchecked = {RowResult::completion_unchecked(), jobs[2],
+                                              RowResult::completion_unchecked()};
+    EXPECT_EQ(rows_to_settle(unchecked, {0}), (std::vector<size_t>{2}));
 }
 
 namespace {
@@ -140,15 +146,15 @@ TEST(RunRecordOnDisk, NoRowRunsUnrecorded) {
                           std::make_shared<JobResultQueue>(),
                           [&](const std::string& line) { logged.push_back(line); });
         record.began();
-        if (!start_fails) record.row_started(table.id_at(0));
+        if (!start_fails) record.row_started(record.row(0));
         {
             FullDisk full(record.folder() / "run.jsonl");
             if (start_fails) {
                 // Not begun: the run ends before the row touches the portal.
-                EXPECT_THROW(record.row_started(table.id_at(0)), std::runtime_error);
+                EXPECT_THROW(record.row_started(record.row(0)), std::runtime_error);
             } else {
                 // Done, and the last: the run stops after it.
-                record.row_finished(table.id_at(0), RowResult::succeeded());
+                record.row_finished(record.row(0), RowResult::succeeded());
                 EXPECT_EQ(record.state(), RunState::stopping);
                 ASSERT_EQ(logged.size(), 1u);
                 EXPECT_TRUE(logged[0].starts_with("실행 기록을 쓰지 못해 이 행 뒤에 멈춤: "))
@@ -176,7 +182,7 @@ TEST(RunCaptures, OnlyTheFirstThirtyTroubledRowsKeepTheirPages) {
     tavno::Run run(storage::runs_root(temp), {}, table, rows, std::make_shared<JobResultQueue>(),
                    [&](const std::string& line) { logged.push_back(line); });
     const auto page = [&](int row) {
-        return run.evidence_path(table.id_at(static_cast<std::size_t>(row)));
+        return run.evidence_path(run.row(static_cast<std::size_t>(row)));
     };
     for (int row = 0; row < 30; ++row)
         EXPECT_EQ(page(row), storage::evidence_path(run.folder(), static_cast<std::size_t>(row),

@@ -508,11 +508,13 @@ TEST_F(WindowRun, EachRunKeepsItsRecordAndOnlyTheFailedRowsRunAgain) {
     ASSERT_TRUE(wait_until([&] { return marked(1); }, 30000));
     EXPECT_FALSE(marked(0));
     EXPECT_EQ(selected_row(), 2);
-    EXPECT_TRUE(QRegularExpression(
-                    QStringLiteral("^1 / 3 · 성공 1 · 실패 0 · 경과 \\d\\d:\\d\\d · 남은 시간 약 "
-                                   "\\d\\d:\\d\\d$"))
-                    .match(run_status())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral(
+                "^1 / 3 · 성공 1 · 실패 0 · 확인 필요 0 · 경과 \\d\\d:\\d\\d · 남은 시간 약 "
+                "\\d\\d:\\d\\d$"))
+            .match(run_status())
+            .hasMatch())
         << run_status().toStdString();
     ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 60000));
     EXPECT_EQ(run_status_untimed(), QStringLiteral("완료: 성공 2 · 실패 1 · 확인 필요 0 · mm:ss"));
@@ -645,6 +647,29 @@ class WindowElsewhere {
 
 }  // namespace
 
+// A completion the portal never answers leaves its row to check while the run goes on; the band
+// counts it so, as the end does once the list shows the call still open.
+TEST_F(WindowRun, TheBandCountsARowToCheckDuringTheRunAsTheEndDoes) {
+    site.add_call({.serial = "TV5100A051", .complete_hangs = true});
+    for (const char* serial : {"TV5200A052", "TV5300A053"}) site.add_call({.serial = serial});
+    save_logged_in_session();
+    start_run({{{"serial_no", "TV5100A051"}},
+               {{"serial_no", "TV5200A052"}},
+               {{"serial_no", "TV5300A053"}}});
+    const auto marked = [&](int row) {
+        return table()->model()->index(row, kSerial).data(Qt::BackgroundRole) ==
+               working_row_colour();
+    };
+    ASSERT_TRUE(wait_until([&] { return marked(1); }, 90000));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^1 / 3 · 성공 0 · 실패 0 · 확인 필요 1 · "))
+                    .match(run_status())
+                    .hasMatch())
+        << run_status().toStdString();
+    ASSERT_TRUE(wait_until([&] { return run_has_ended(); }, 60000));
+    EXPECT_EQ(run_status_untimed(), QStringLiteral("완료: 성공 2 · 실패 0 · 확인 필요 1 · mm:ss"));
+    EXPECT_EQ(cell(0, kResult), QStringLiteral("확인 필요: 완료 후에도 목록에 남아 있음"));
+}
+
 TEST_F(WindowRun, ARunThatEndsWhileTheTechnicianLooksElsewhereIsToldOnTheDesktop) {
     NotificationStandIn desktop;
     for (const char* serial : {"TV3100N031", "TV3200N032"}) site.add_call({.serial = serial});
@@ -775,8 +800,9 @@ TEST_F(WindowRun, AfterAKillTheProgramOffersTheRunBackAndGoesOnWithoutCompleting
         << continued["continue_question"];
     const auto results = results_of(continued["rows"]);
     ASSERT_EQ(results.size(), 4u);
-    EXPECT_EQ(results[0], unchecked);
-    EXPECT_EQ(results[1], unchecked);
+    // The continued run's look at the list settles them: their calls are gone from it.
+    EXPECT_EQ(results[0], "성공");
+    EXPECT_EQ(results[1], "성공");
     // Completed by the killed program, the cut row's call is gone: the row keeps its mark.
     EXPECT_TRUE(
         results[2] == "성공" ||

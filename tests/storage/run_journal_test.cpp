@@ -94,7 +94,7 @@ TEST_F(RunJournalTest, WritesOneRecordPerLineWithoutThePassword) {
     EXPECT_EQ(lines[0]["run_rows"], ordered_json({0, 1, 2}));
     EXPECT_EQ(lines[4]["row"], 1);
     EXPECT_EQ(lines[4]["serial"], "BBB22222");
-    EXPECT_EQ(lines[4]["result"], "실패: 시리얼을 찾지 못했습니다");
+    EXPECT_FALSE(lines[4].contains("result")) << "the value, by its names; never its words";
     EXPECT_EQ(lines[4]["kind"], "failed");
     EXPECT_EQ(lines[4]["reason"], "시리얼을 찾지 못했습니다");
     EXPECT_EQ(lines[4]["warnings"], ordered_json({"서명"}));

@@ -39,4 +39,9 @@ EarlierResults earlier_results(const std::vector<RowResult>& results);
 // of every run again.
 std::size_t rows_left_out_as_answered(const std::vector<RowResult>& results);
 
+// The rows a run or pre-check taking `taken` (in table order) settles by its look at the list:
+// successes whose completion no run looked up.
+std::vector<std::size_t> rows_to_settle(const std::vector<RowResult>& results,
+                                        const std::vector<std::size_t>& taken);
+
 }  // namespace tavno

@@ -1,4 +1,4 @@
-#include "run/failed_rows.hpp"
+#include "jobs/row_choice.hpp"
 
 #include <algorithm>
 
@@ -6,21 +6,11 @@ namespace tavno {
 
 namespace {
 
-bool portal_answered(const RowResult& result) {
-    return result.kind == ResultKind::to_check && result.cause == CheckCause::still_listed;
-}
-
 bool continues(const RowResult& result) {
     return !is_run_result(result) || may_be_completed(result);
 }
 
 bool without_run_result(const RowResult& result) { return !is_run_result(result); }
-
-bool to_check(const RowResult& result) { return result.kind == ResultKind::to_check; }
-
-bool succeeded(const RowResult& result) {
-    return result.kind == ResultKind::succeeded || result.kind == ResultKind::succeeded_to_check;
-}
 
 std::vector<std::size_t> rows_where(const std::vector<RowResult>& results,
                                     bool (*taken)(const RowResult&)) {
@@ -49,7 +39,7 @@ std::size_t interrupted_rows(const std::vector<RowResult>& results) {
 }
 
 std::vector<std::size_t> rows_perhaps_completed(const std::vector<RowResult>& results) {
-    return rows_where(results, to_check);
+    return rows_where(results, held_from_fresh_start);
 }
 
 std::vector<std::size_t> rows_to_continue(const std::vector<RowResult>& results) {
@@ -65,11 +55,19 @@ std::vector<std::size_t> rows_to_pre_check(const std::vector<RowResult>& results
 }
 
 EarlierResults earlier_results(const std::vector<RowResult>& results) {
-    return {count_where(results, is_run_result), count_where(results, succeeded)};
+    return {count_where(results, is_run_result), count_where(results, was_completed)};
 }
 
 std::size_t rows_left_out_as_answered(const std::vector<RowResult>& results) {
-    return count_where(results, portal_answered);
+    return count_where(results, answered_yet_listed);
+}
+
+std::vector<std::size_t> rows_to_settle(const std::vector<RowResult>& results,
+                                        const std::vector<std::size_t>& taken) {
+    std::vector<std::size_t> rows;
+    for (const std::size_t row : rows_where(results, awaits_list))
+        if (std::find(taken.begin(), taken.end(), row) == taken.end()) rows.push_back(row);
+    return rows;
 }
 
 }  // namespace tavno
