@@ -19,19 +19,16 @@ namespace tavno {
 
 namespace {
 
-constexpr std::string_view kResultKey = "result_msg";
-constexpr std::string_view kResultHeading = "결과";
 constexpr std::string_view kNumberHeading = "번호";
 
 Refusal export_failed(const std::string& path, const std::string& reason) {
     return Refusal(Refusal::Kind::error, "결과 내보내기 실패", path + "\n" + reason);
 }
 
-// The table's headings in its order, the result last whatever its place in the table.
+// The table's headings in its order, the result last.
 std::vector<std::string_view> headings() {
     std::vector<std::string_view> names{kNumberHeading};
-    for (const ColumnSpec& column : EDITABLE_COLUMNS)
-        if (column.key != kResultKey) names.push_back(column.heading);
+    for (const ColumnSpec& column : EDITABLE_COLUMNS) names.push_back(column.heading);
     names.push_back(kResultHeading);
     return names;
 }
@@ -42,11 +39,10 @@ std::string member_text(const JobRecord& job, std::string_view key) {
 }
 
 // The row's texts after its number, in the order of headings().
-std::vector<std::string> row_texts(const JobRecord& job) {
+std::vector<std::string> row_texts(const JobRecord& job, const RowResult& result) {
     std::vector<std::string> texts;
-    for (const ColumnSpec& column : EDITABLE_COLUMNS)
-        if (column.key != kResultKey) texts.push_back(member_text(job, column.key));
-    texts.push_back(member_text(job, kResultKey));
+    for (const ColumnSpec& column : EDITABLE_COLUMNS) texts.push_back(member_text(job, column.key));
+    texts.push_back(result_words(result));
     return texts;
 }
 
@@ -105,7 +101,8 @@ std::string csv_content(const JobList& jobs, const LastRunTimes& times) {
     append_csv_line(out, std::vector<std::string>(names.begin(), names.end()));
     for (std::size_t row = 0; row < jobs.size(); ++row) {
         std::vector<std::string> fields{std::to_string(row + 1)};
-        for (std::string& text : row_texts(jobs[row])) fields.push_back(std::move(text));
+        for (std::string& text : row_texts(jobs[row], jobs.result(row)))
+            fields.push_back(std::move(text));
         append_csv_line(out, fields);
     }
     return out;
@@ -162,7 +159,7 @@ class Workbook {
         for (std::size_t index = 0; index < jobs.size(); ++index) {
             const auto row = static_cast<lxw_row_t>(index + 2);
             check(worksheet_write_number(sheet_, row, 0, static_cast<double>(index + 1), nullptr));
-            const std::vector<std::string> texts = row_texts(jobs[index]);
+            const std::vector<std::string> texts = row_texts(jobs[index], jobs.result(index));
             for (std::size_t column = 0; column + 1 < texts.size(); ++column)
                 text(row, static_cast<lxw_col_t>(column + 1), texts[column], nullptr);
             text(row, static_cast<lxw_col_t>(texts.size()), texts.back(),
@@ -192,11 +189,10 @@ class Workbook {
         worksheet_set_column(sheet_, 0, 0, 6, nullptr);
         lxw_col_t column = 1;
         for (const ColumnSpec& shown : EDITABLE_COLUMNS) {
-            const lxw_col_t at = shown.key == kResultKey
-                                     ? static_cast<lxw_col_t>(EDITABLE_COLUMNS.size())
-                                     : column++;
-            worksheet_set_column(sheet_, at, at, shown.width / 7.0, nullptr);
+            worksheet_set_column(sheet_, column, column, shown.width / 7.0, nullptr);
+            ++column;
         }
+        worksheet_set_column(sheet_, column, column, kResultColumnWidth / 7.0, nullptr);
     }
 
     lxw_workbook* workbook_;

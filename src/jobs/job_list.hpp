@@ -2,7 +2,9 @@
 // The window's job list. Each row carries an identity that only this process knows, so a
 // result of a run reaches the row it was started for even after rows were added, deleted or
 // moved meanwhile. Identities are never written anywhere. Each row's result is kept as a value
-// beside its record; the record's result_msg holds its words, for the table and the files.
+// beside its record, and only there: a record in the list holds the row's members, never its
+// result's words. Rows that come from files bring their result as those words (result_msg), which
+// the list reads once, as they enter, and takes out of the record.
 
 #include <cstdint>
 #include <optional>
@@ -26,21 +28,25 @@ class JobList {
     const JobRecord& operator[](size_t i) const;
     const std::vector<JobRecord>& records() const { return records_; }
 
-    // Every row that enters gets a new identity, a copy of another row included, and the result
-    // its result_msg holds, read back as stored text.
-    void push_back(JobRecord record);
-    void insert(size_t position, JobRecord record);
+    // Every row that enters gets a new identity and the result its stored words give.
+    void push_back(JobRecord stored);
+    void insert(size_t position, JobRecord stored);
+    // A copy of the row at `source`, its result included, right after it; the copy is a new row.
+    void duplicate(size_t source);
     void erase(size_t position);
     void clear();
-    // A whole new list: every row is new.
-    void assign(std::vector<JobRecord> records);
+    // A whole new list of stored rows: every row is new.
+    void assign(std::vector<JobRecord> stored);
+    // A whole new list from an import, which keeps the work entered for the serials the list held:
+    // a row whose serial the list held keeps that row's result too (of rows sharing a serial, the
+    // last one's). Every row is new.
+    void assign_keeping_results_by_serial(std::vector<JobRecord> records);
     // The same rows, each changed in place: identities and results stay.
     void update_all(std::vector<JobRecord> records);
 
     const RowResult& result(size_t i) const { return results_[i]; }
     const std::vector<RowResult>& results() const { return results_; }
-    // Keeps the result and writes its words into the row's result_msg.
-    void set_result(size_t i, RowResult result);
+    void set_result(size_t i, RowResult result) { results_[i] = std::move(result); }
 
     RowId id_at(size_t i) const { return ids_[i]; }
     std::vector<RowId> ids() const { return ids_; }
@@ -49,6 +55,7 @@ class JobList {
 
   private:
     RowId next_id() { return ++last_id_; }
+    void insert_row(size_t position, JobRecord record, RowResult result);
 
     std::vector<JobRecord> records_;
     std::vector<RowResult> results_;

@@ -10,7 +10,7 @@ namespace tavno {
 
 AppendedJobs append_new_serials(const std::vector<JobRecord>& current,
                                 std::vector<JobRecord> loaded) {
-    AppendedJobs result{current};
+    AppendedJobs result;
     std::unordered_set<std::string> serials;
     for (const JobRecord& job : current) serials.insert(serial_of(job));
     for (JobRecord& job : loaded) {
@@ -23,7 +23,7 @@ AppendedJobs append_new_serials(const std::vector<JobRecord>& current,
         result.jobs.push_back(std::move(job));
         ++result.added;
     }
-    if (result.jobs.size() > kMaxJobs)
+    if (current.size() + result.jobs.size() > kMaxJobs)
         throw Refusal(Refusal::Kind::error, "불러오기 실패",
                       "목록이 너무 깁니다: 최대 " + std::to_string(kMaxJobs) + "행");
     return result;

@@ -10,14 +10,15 @@
 namespace tavno {
 
 struct AppendedJobs {
+    // The rows to put behind the current ones.
     std::vector<JobRecord> jobs;
     std::size_t added = 0;
     // Loaded rows left out because the list has their serial already.
     std::size_t skipped = 0;
 };
 
-// The current rows as they are, then every loaded row whose trimmed serial none of them has; a
-// loaded row without a serial is always added. Refuses a list beyond kMaxJobs.
+// Every loaded row whose trimmed serial none of the current rows has, in its order; a loaded row
+// without a serial is always added. Refuses when the list would grow beyond kMaxJobs.
 AppendedJobs append_new_serials(const std::vector<JobRecord>& current,
                                 std::vector<JobRecord> loaded);
 

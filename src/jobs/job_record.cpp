@@ -57,11 +57,6 @@ void normalize_merged(JobRecord& record, std::string_view default_pdf_file3) {
 
 }  // namespace
 
-bool is_readonly_job_key(std::string_view key) {
-    return std::find(READONLY_JOB_KEYS.begin(), READONLY_JOB_KEYS.end(), key) !=
-           READONLY_JOB_KEYS.end();
-}
-
 const JobRecord& AUTO_JOB_DEFAULTS() {
     static const JobRecord defaults = {
         {"job_stb_time", ""},
@@ -83,7 +78,6 @@ const JobRecord& AUTO_JOB_DEFAULTS() {
         {"complete_submit", false},
         {"c_meter", "0"},
         {"b_meter", "0"},
-        {"result_msg", ""},
     };
     return defaults;
 }

@@ -24,8 +24,9 @@ struct ColumnSpec {
     int width;
 };
 
-// The job table's columns after the row number, in display order.
-inline constexpr std::array<ColumnSpec, 10> EDITABLE_COLUMNS{{
+// The record's members the job table shows after the row number, in display order, each edited in
+// its cell.
+inline constexpr std::array<ColumnSpec, 9> EDITABLE_COLUMNS{{
     {"serial_no", "시리얼번호", 160},
     {"mov_time", "이동시간", 80},
     {"arr_time", "작업시작", 90},
@@ -35,15 +36,14 @@ inline constexpr std::array<ColumnSpec, 10> EDITABLE_COLUMNS{{
     {"c_meter", "컬러미터", 100},
     {"b_meter", "흑백미터", 100},
     {"confirmer", "확인자", 120},
-    {"result_msg", "결과", 240},
 }};
 
-// Column keys the cell editor never opens.
-inline constexpr std::array<std::string_view, 1> READONLY_JOB_KEYS{"result_msg"};
+// The table's last column: the row's result, which the job list keeps beside the record and no
+// cell edits.
+inline constexpr std::string_view kResultHeading = "결과";
+inline constexpr int kResultColumnWidth = 240;
 
-bool is_readonly_job_key(std::string_view key);
-
-// The first twenty members of every normalized row, with their defaults, in order.
+// The first nineteen members of every normalized row, with their defaults, in order.
 const JobRecord& AUTO_JOB_DEFAULTS();
 
 inline constexpr std::string_view kMeterCheck = "미터확인";

@@ -17,7 +17,7 @@ Run::Run(const std::filesystem::path& root, ConfigRecord settings, const JobList
       to_settle_(rows_to_settle_of(table, rows_to_settle(table.results(), positions))),
       results_(std::move(results)),
       log_(std::move(log)),
-      record_(std::make_unique<RunRecord>(root, *settings_, table.records(), positions, log_)),
+      record_(std::make_unique<RunRecord>(root, *settings_, table, positions, log_)),
       tally_(positions.size(), false) {}
 
 Run::Run(PreCheckOnly, ConfigRecord settings, const JobList& table,

@@ -31,8 +31,7 @@ const char* end_name(RunEnd end) {
 }  // namespace
 
 RunRecord::RunRecord(const std::filesystem::path& root, const ConfigRecord& settings,
-                     const std::vector<JobRecord>& table, const std::vector<std::size_t>& run_rows,
-                     Log log)
+                     const JobList& table, const std::vector<std::size_t>& run_rows, Log log)
     : log_(std::move(log)),
       folder_(storage::create_run_folder(root, std::chrono::system_clock::now())) {
     try {

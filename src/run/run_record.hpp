@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "jobs/config_record.hpp"
-#include "jobs/job_record.hpp"
+#include "jobs/job_list.hpp"
 #include "jobs/row_result.hpp"
 #include "portal/run_control.hpp"
 #include "portal/run_row.hpp"
@@ -36,11 +36,10 @@ class RunRecord {
     static constexpr std::size_t kMaxCapturedRows = 30;
 
     // Creates the folder under `root` and its journal, and records the start: the settings, the
-    // whole table and the positions of the rows the run takes, in the run's order. Throws
-    // std::runtime_error when any of it cannot be written, and then leaves no folder behind.
-    RunRecord(const std::filesystem::path& root, const ConfigRecord& settings,
-              const std::vector<JobRecord>& table, const std::vector<std::size_t>& run_rows,
-              Log log);
+    // whole table with its results and the positions of the rows the run takes, in the run's order.
+    // Throws std::runtime_error when any of it cannot be written, and then leaves no folder behind.
+    RunRecord(const std::filesystem::path& root, const ConfigRecord& settings, const JobList& table,
+              const std::vector<std::size_t>& run_rows, Log log);
     // A run that never recorded its end (its task dropped before it began) is recorded as cut
     // short, so the next start does not take it for a crash.
     ~RunRecord();

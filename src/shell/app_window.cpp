@@ -244,7 +244,8 @@ void App::show_selected_row_details() {
     const std::optional<int> row = job_list_panel_->table()->first_selected_row();
     if (!row || *row >= static_cast<int>(jobs_.size())) return details_panel_->show_row(nullptr);
     const auto position = static_cast<size_t>(*row);
-    details_panel_->show_row(&jobs_[position], success_words_commands_->press_to_teach(position));
+    details_panel_->show_row(&jobs_[position], &jobs_.result(position),
+                             success_words_commands_->press_to_teach(position));
 }
 
 void App::show_changed_rows(size_t first, size_t last) {

@@ -34,8 +34,10 @@ class CommandFeedback {
     Log log_;
 };
 
-// Which rows a new job list holds: the same rows, each changed in place, or new ones.
-enum class JobListRows { changed_in_place, replaced };
+// Which rows a new job list holds: the same rows, each changed in place; new rows as files keep
+// them, results included; new rows from an import, which keep the results of the serials the list
+// held; or the rows the list holds, then new ones behind them.
+enum class JobListRows { changed_in_place, replaced, imported, appended };
 
 // What a command that changes the job list hands back to be stored, shown and logged.
 struct JobListChange {

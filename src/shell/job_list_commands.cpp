@@ -43,10 +43,20 @@ JobRecord JobListCommands::normalize_job(const JobRecord& job) const {
 void JobListCommands::change_job_list(const std::function<JobListChange()>& build) {
     ctx_.feedback.unless_refused([&] {
         JobListChange change = build();
-        if (change.rows == JobListRows::changed_in_place)
-            ctx_.jobs.update_all(std::move(change.jobs));
-        else
-            ctx_.jobs.assign(std::move(change.jobs));
+        switch (change.rows) {
+            case JobListRows::changed_in_place:
+                ctx_.jobs.update_all(std::move(change.jobs));
+                break;
+            case JobListRows::replaced:
+                ctx_.jobs.assign(std::move(change.jobs));
+                break;
+            case JobListRows::imported:
+                ctx_.jobs.assign_keeping_results_by_serial(std::move(change.jobs));
+                break;
+            case JobListRows::appended:
+                for (JobRecord& row : change.jobs) ctx_.jobs.push_back(std::move(row));
+                break;
+        }
         refresh_jobs_tree();
         if (change.log_line) ctx_.feedback.log(*change.log_line);
     });
@@ -109,7 +119,7 @@ void JobListCommands::add_blank_row() {
 void JobListCommands::duplicate_selected_row() {
     ctx_.feedback.unless_refused([&] {
         const size_t source = selected_row("복사할 행을 선택하세요.");
-        ctx_.jobs.insert(source + 1, JobRecord(ctx_.jobs[source]));
+        ctx_.jobs.duplicate(source);
         refresh_jobs_tree();
         ctx_.feedback.log("선택 행 복사");
     });
@@ -233,14 +243,14 @@ void JobListCommands::take_loaded_rows(std::vector<JobRecord> loaded, const std:
             return;
         case LoadChoice::replace:
             change_job_list([&] {
-                return JobListChange{std::move(loaded), JobListRows::replaced, log_line};
+                return JobListChange{std::move(loaded), JobListRows::imported, log_line};
             });
             return;
         case LoadChoice::append:
             change_job_list([&] {
                 AppendedJobs result = append_new_serials(ctx_.jobs.records(), std::move(loaded));
                 ctx_.feedback.log(log_line);
-                return JobListChange{std::move(result.jobs), JobListRows::replaced,
+                return JobListChange{std::move(result.jobs), JobListRows::appended,
                                      appended_jobs_log_line(result)};
             });
             return;

@@ -58,7 +58,7 @@ int JobTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int JobTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(EDITABLE_COLUMNS.size()) + 1;
+    return parent.isValid() ? 0 : kResultColumn + 1;
 }
 
 QVariant JobTableModel::data(const QModelIndex& index, int role) const {
@@ -84,6 +84,8 @@ QVariant JobTableModel::data(const QModelIndex& index, int role) const {
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     if (index.column() == 0) return index.row() + 1;
+    if (index.column() == kResultColumn)
+        return QString::fromStdString(result_words(jobs_.result(static_cast<size_t>(index.row()))));
 
     const std::string key(EDITABLE_COLUMNS[static_cast<size_t>(index.column() - 1)].key);
     if (!job.is_object() || !job.contains(key)) return QString();
@@ -93,8 +95,10 @@ QVariant JobTableModel::data(const QModelIndex& index, int role) const {
 QVariant JobTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     if (section == 0) return QStringLiteral("번호");
-    if (section > static_cast<int>(EDITABLE_COLUMNS.size())) return {};
-    const auto heading = EDITABLE_COLUMNS[static_cast<size_t>(section - 1)].heading;
+    if (section > kResultColumn) return {};
+    const auto heading = section == kResultColumn
+                             ? kResultHeading
+                             : EDITABLE_COLUMNS[static_cast<size_t>(section - 1)].heading;
     return QString::fromUtf8(heading.data(), static_cast<qsizetype>(heading.size()));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The job table as a view of the window's job list: "번호" and then the editable columns.
+// The job table as a view of the window's job list: "번호", the editable columns, and each row's
+// result in its words.
 
 #include <optional>
 
@@ -25,7 +26,10 @@ class JobTableModel : public QAbstractTableModel {
     void mark_working_row(std::optional<JobList::RowId> id);
     std::optional<int> working_row_position() const;
 
-    // The job key of a display column; empty for the number column.
+    // The last column, after the editable ones.
+    static constexpr int kResultColumn = static_cast<int>(EDITABLE_COLUMNS.size()) + 1;
+
+    // The job key of a display column; empty for the number column and the result.
     static QString key_of_column(int column);
 
     int rowCount(const QModelIndex& parent = {}) const override;

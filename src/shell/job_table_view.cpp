@@ -46,7 +46,7 @@ JobTableView::JobTableView(const JobList& jobs, QWidget* parent)
 }
 
 void JobTableView::fit_columns() {
-    int sum = kNumberColumnWidth;
+    int sum = kNumberColumnWidth + kResultColumnWidth;
     for (const ColumnSpec& column : EDITABLE_COLUMNS) sum += column.width;
     const int available = viewport()->width();
     const double share = std::min(1.0, static_cast<double>(available) / sum);
@@ -55,12 +55,12 @@ void JobTableView::fit_columns() {
     QHeaderView* header = horizontalHeader();
     header->resizeSection(0, scaled(kNumberColumnWidth));
     int used = header->sectionSize(0);
-    const int last = static_cast<int>(EDITABLE_COLUMNS.size());
+    const int last = JobTableModel::kResultColumn;
     for (int column = 1; column < last; ++column) {
         header->resizeSection(column, scaled(EDITABLE_COLUMNS[column - 1].width));
         used += header->sectionSize(column);
     }
-    header->resizeSection(last, std::max(available - used, scaled(EDITABLE_COLUMNS.back().width)));
+    header->resizeSection(last, std::max(available - used, scaled(kResultColumnWidth)));
 }
 
 void JobTableView::resizeEvent(QResizeEvent* event) {
@@ -136,7 +136,7 @@ void JobTableView::open_editor_at(QPoint viewport_pos) {
     const QModelIndex index = indexAt(viewport_pos);
     if (!index.isValid() || index.column() <= 0) return;
     const QString key = JobTableModel::key_of_column(index.column());
-    if (key.isEmpty() || is_readonly_job_key(key.toStdString())) return;
+    if (key.isEmpty()) return;
     const QRect box = visualRect(index);
     if (!box.isValid() || !viewport()->rect().intersects(box)) return;
 

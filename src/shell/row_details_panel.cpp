@@ -122,7 +122,8 @@ void RowDetailsPanel::add_attachment(int number, int row) {
             [this, key] { emit choose_attachment_clicked(key); });
 }
 
-void RowDetailsPanel::show_row(const JobRecord* job, std::optional<AnsweredPress> to_teach) {
+void RowDetailsPanel::show_row(const JobRecord* job, const RowResult* result,
+                               std::optional<AnsweredPress> to_teach) {
     has_row_ = job != nullptr;
     const JobRecord none = JobRecord::object();
     const JobRecord& shown = job ? *job : none;
@@ -142,7 +143,7 @@ void RowDetailsPanel::show_row(const JobRecord* job, std::optional<AnsweredPress
         attachment.problem->setText(problem.value_or(QString()));
         attachment.problem->setVisible(problem.has_value());
     }
-    result_->setText(member_text(shown, "result_msg"));
+    result_->setText(result ? QString::fromStdString(result_words(*result)) : QString());
     const bool offers = job && to_teach;
     if (offers) {
         teach_->setText(teach_words_label(*to_teach));

@@ -24,9 +24,10 @@ class RowDetailsPanel : public QGroupBox {
   public:
     explicit RowDetailsPanel(QWidget* parent = nullptr);
 
-    // The row to show; none (nullptr) empties the fields and closes them. to_teach: the press
-    // whose words the row's result offers to teach, if any.
-    void show_row(const JobRecord* job, std::optional<AnsweredPress> to_teach = std::nullopt);
+    // The row to show, with its result; none (nullptr) empties the fields and closes them.
+    // to_teach: the press whose words the row's result offers to teach, if any.
+    void show_row(const JobRecord* job, const RowResult* result = nullptr,
+                  std::optional<AnsweredPress> to_teach = std::nullopt);
     // Off while a run holds the job list.
     void set_editable(bool editable);
 

@@ -227,9 +227,10 @@ void RunCommands::offer_unfinished_run() {
             return JobListChange{std::move(rows), JobListRows::replaced,
                                  "지난 실행의 작업 목록과 결과를 불러옴: " + folder};
         });
-        // The journal kept each result as a value: the list takes those, not their words.
+        // The journal kept each result as a value, beside the records: the list takes those.
         for (size_t row = 0; row < ctx_.jobs.size() && row < unfinished->results.size(); ++row)
             ctx_.jobs.set_result(row, unfinished->results[row]);
+        ctx_.job_list.refresh_jobs_tree();
     }
     // Answered either way: the question is not asked again for this run.
     try {

@@ -67,7 +67,7 @@ void SettingsCommands::on_save_config() {
             QStringLiteral("설정 저장"), {}, QStringLiteral("JSON (*.json);;모든 파일 (*)"),
             QStringLiteral("json"));
         if (!path) return;
-        storage::save_settings_file(path->toStdString(), config, ctx_.jobs.records());
+        storage::save_settings_file(path->toStdString(), config, ctx_.jobs);
         ctx_.feedback.log(storage::settings_saved_line(path->toStdString()));
     });
 }

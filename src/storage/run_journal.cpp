@@ -97,11 +97,6 @@ std::string text_member(const ordered_json& line, const char* key) {
     return found != line.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-// The result a table row held when the run took it: stored as its words only.
-RowResult stored_result_of(const JobRecord& row) {
-    return read_stored_result(text_member(row, "result_msg"));
-}
-
 // A row's result as the journal recorded it: the value where it was recorded as one, else its
 // words, as an older program wrote them.
 RowResult recorded_result(const ordered_json& line) {
@@ -119,6 +114,16 @@ RowResult recorded_result(const ordered_json& line) {
         for (const auto& warning : *warnings)
             if (warning.is_string()) result.unfinished.push_back(warning.get<std::string>());
     return result;
+}
+
+// A result as its value, by the names of its kind and cause: what recorded_result reads.
+void write_result(ordered_json& line, const RowResult& result) {
+    line["kind"] = kind_name(result.kind);
+    if (result.cause != CheckCause::none) line["cause"] = cause_name(result.cause);
+    if (!result.reason.empty()) line["reason"] = result.reason;
+    if (result.unplaced) line["unplaced"] = press_name(*result.unplaced);
+    if (result.not_listed) line["not_listed"] = true;
+    line["warnings"] = result.unfinished;
 }
 
 std::filesystem::path journal_path(const std::filesystem::path& folder) {
@@ -249,11 +254,17 @@ void RunJournal::write_line(const ordered_json& record) {
     file_.sync();
 }
 
-void RunJournal::run_started(const ConfigRecord& settings, const std::vector<JobRecord>& table,
+void RunJournal::run_started(const ConfigRecord& settings, const JobList& table,
                              const std::vector<std::size_t>& run_rows) {
     ordered_json line = record("run_start");
     line["settings"] = without_passwords(settings);
-    line["table"] = table;
+    line["table"] = table.records();
+    ordered_json& results = line["results"] = ordered_json::array();
+    for (const RowResult& result : table.results()) {
+        ordered_json value = ordered_json::object();
+        write_result(value, result);
+        results.push_back(std::move(value));
+    }
     line["run_rows"] = run_rows;
     write_line(line);
 }
@@ -270,12 +281,7 @@ void RunJournal::row_finished(std::size_t table_row, const std::string& serial,
     ordered_json line = record("row_result");
     line["row"] = table_row;
     line["serial"] = serial;
-    line["kind"] = kind_name(result.kind);
-    if (result.cause != CheckCause::none) line["cause"] = cause_name(result.cause);
-    if (!result.reason.empty()) line["reason"] = result.reason;
-    if (result.unplaced) line["unplaced"] = press_name(*result.unplaced);
-    if (result.not_listed) line["not_listed"] = true;
-    line["warnings"] = result.unfinished;
+    write_result(line, result);
     line["seconds"] = result.seconds;
     if (result.evidence) line["evidence"] = utf8_text(result.evidence->filename());
     write_line(line);
@@ -311,10 +317,20 @@ std::optional<UnfinishedRun> find_unfinished_run(const std::filesystem::path& ro
         run_rows == start.end() || !run_rows->is_array())
         return std::nullopt;
     UnfinishedRun run{*folder, {}, {}, 0, 0};
-    for (const auto& row : *table) {
-        run.table.push_back(row.is_object() ? row : JobRecord::object());
-        run.results.push_back(stored_result_of(run.table.back()));
+    {
+        // An older program's journal keeps each row's result as its words, in the row: the job
+        // list reads them, as it reads any stored row.
+        JobList stored;
+        std::vector<JobRecord> rows;
+        for (const auto& row : *table) rows.push_back(row.is_object() ? row : JobRecord::object());
+        stored.assign(std::move(rows));
+        run.table = stored.records();
+        run.results = stored.results();
     }
+    if (const auto results = start.find("results");
+        results != start.end() && results->is_array() && results->size() == run.table.size())
+        for (std::size_t row = 0; row < run.table.size(); ++row)
+            run.results[row] = recorded_result((*results)[row]);
 
     // What each row's last record says: started, or finished with a result.
     enum class RowState { started, finished };
@@ -338,7 +354,6 @@ std::optional<UnfinishedRun> find_unfinished_run(const std::filesystem::path& ro
         // these calls leave it.
         else if (const std::optional<RowResult> unchecked = unsettled(run.results[row]))
             run.results[row] = *unchecked;
-        run.table[row]["result_msg"] = result_words(run.results[row]);
     }
 
     std::vector<bool> in_run(run.table.size(), false);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "jobs/config_record.hpp"
+#include "jobs/job_list.hpp"
 #include "jobs/job_record.hpp"
 #include "jobs/row_result.hpp"
 #include "storage/owner_only_file.hpp"
@@ -58,12 +59,12 @@ class RunJournal {
     // Creates run.jsonl (0600) in `folder`.
     explicit RunJournal(const std::filesystem::path& folder);
 
-    // The whole table as it stands at the start (results of earlier runs included), which of
-    // its rows this run takes, and the settings without the password.
-    void run_started(const ConfigRecord& settings, const std::vector<JobRecord>& table,
+    // The whole table as it stands at the start, its rows' results (earlier runs' included) as
+    // values, which of its rows this run takes, and the settings without the password.
+    void run_started(const ConfigRecord& settings, const JobList& table,
                      const std::vector<std::size_t>& run_rows);
     void row_started(std::size_t table_row, const std::string& serial);
-    // The result as its words, which an older program reads back, and as its value.
+    // The result as its value, by the names of its kind and cause.
     void row_finished(std::size_t table_row, const std::string& serial, const RowResult& result);
     // How the run ended: "finished", "stopped", "aborted", "session_expired", or "failed" with
     // the reason the run could not go on.
@@ -93,8 +94,9 @@ class RunLogFile {
 // yet shown its call gone.
 struct UnfinishedRun {
     std::filesystem::path folder;
+    // The table's records, without their results.
     std::vector<JobRecord> table;
-    // Per row of the table, its result: the earlier ones as the table held them.
+    // Per row of the table, its result: the earlier ones as the run's start kept them.
     std::vector<RowResult> results;
     std::size_t run_rows = 0;   // rows the run was to take
     std::size_t rows_done = 0;  // of those, rows with a recorded result

@@ -44,6 +44,23 @@ std::optional<ConfigField> config_field(const std::string& key,
     return ConfigField{key, std::move(text)};
 }
 
+// A row as the file keeps it: its members, and its result as words in result_msg, which follows
+// the members every normalized row starts with, where files have always had it.
+JobRecord stored_row(const JobRecord& record, const RowResult& result) {
+    const std::string& last_default =
+        AUTO_JOB_DEFAULTS().get_ref<const JobRecord::object_t&>().back().first;
+    JobRecord row = JobRecord::object();
+    bool placed = false;
+    for (const auto& [key, value] : record.items()) {
+        row[key] = value;
+        if (key != last_default) continue;
+        row["result_msg"] = result_words(result);
+        placed = true;
+    }
+    if (!placed) row["result_msg"] = result_words(result);
+    return row;
+}
+
 LoadedSettings read_settings(const std::string& path, std::string_view default_pdf_file3) {
     const nlohmann::ordered_json document =
         parse_json_text(read_whole_file(path, kMaxSettingsFileBytes));
@@ -71,11 +88,12 @@ LoadedSettings read_settings(const std::string& path, std::string_view default_p
 
 }  // namespace
 
-void save_settings_file(const std::string& path, const ConfigRecord& config,
-                        const std::vector<JobRecord>& jobs) {
+void save_settings_file(const std::string& path, const ConfigRecord& config, const JobList& jobs) {
     nlohmann::ordered_json saved_config = config;
     saved_config.erase("login_password");
-    const nlohmann::ordered_json document = {{"config", saved_config}, {"jobs", jobs}};
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < jobs.size(); ++i) rows.push_back(stored_row(jobs[i], jobs.result(i)));
+    const nlohmann::ordered_json document = {{"config", saved_config}, {"jobs", std::move(rows)}};
     try {
         replace_file(path, json_text(document), FileAccess::usual);
     } catch (const std::runtime_error& error) {

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "jobs/config_record.hpp"
+#include "jobs/job_list.hpp"
 #include "jobs/job_record.hpp"
 #include "jobs/success_words.hpp"
 
 namespace tavno::storage {
 
-// Writes config (its login_password left out, its taught success words kept) and jobs to path
-// (UTF-8), replacing any file there. Throws Refusal with an error box when the file cannot be
-// written; the old file is then unchanged.
-void save_settings_file(const std::string& path, const ConfigRecord& config,
-                        const std::vector<JobRecord>& jobs);
+// Writes config (its login_password left out, its taught success words kept) and jobs, each row
+// with its result's words, to path (UTF-8), replacing any file there. Throws Refusal with an error
+// box when the file cannot be written; the old file is then unchanged.
+void save_settings_file(const std::string& path, const ConfigRecord& config, const JobList& jobs);
 
 struct LoadedSettings {
     // The settings fields the file sets, in the file's order: texts for the text fields,
@@ -25,7 +25,8 @@ struct LoadedSettings {
     // shape holds none, and entries that are not words are dropped, as rows that are not objects
     // are: what the technician taught is worth less than the rest of the file.
     SuccessWords success_words;
-    // The new job list, every row normalized; it replaces the old one even when empty.
+    // The new job list, every row normalized, each with its result's words in result_msg, for the
+    // job list to read as they enter; it replaces the old one even when empty.
     std::vector<JobRecord> jobs;
 };
 

@@ -23,11 +23,11 @@ std::vector<std::string> keys_of(const JobRecord& job) {
 TEST(NormalizeJob, EmptyRowGetsEveryDefaultInOrder) {
     const JobRecord job = normalize_job(JobRecord::object());
     const std::vector<std::string> expected_keys = {
-        "job_stb_time", "pur_job_time",    "use_auto_calc", "visit_type",   "act_cat",
-        "vis_cat",      "vis_obj",         "handle",        "file1",        "file2",
-        "file3",        "p_code",          "c_code",        "r_code",       "d_code",
-        "t_code",       "complete_submit", "c_meter",       "b_meter",      "result_msg",
-        "serial_no",    "mov_time",        "arr_time",      "job_fin_time", "confirmer"};
+        "job_stb_time", "pur_job_time",    "use_auto_calc", "visit_type", "act_cat",
+        "vis_cat",      "vis_obj",         "handle",        "file1",      "file2",
+        "file3",        "p_code",          "c_code",        "r_code",     "d_code",
+        "t_code",       "complete_submit", "c_meter",       "b_meter",    "serial_no",
+        "mov_time",     "arr_time",        "job_fin_time",  "confirmer"};
     EXPECT_EQ(keys_of(job), expected_keys);
     EXPECT_EQ(job["act_cat"], "기타");
     EXPECT_EQ(job["vis_cat"], "비서비스");
@@ -64,10 +64,10 @@ TEST(NormalizeJob, UnknownMembersKeepTheirPlaceAndNormalizingIsStable) {
     const JobRecord once = normalize_job(row);
     const auto keys = keys_of(once);
     // Defaults first, then the row's own members in its order, then missing columns.
-    EXPECT_EQ(keys[20], "serial_no");
-    EXPECT_EQ(keys[21], "custom");
-    EXPECT_EQ(keys[22], "confirmer");
-    EXPECT_EQ(keys[23], "mov_time");
+    EXPECT_EQ(keys[19], "serial_no");
+    EXPECT_EQ(keys[20], "custom");
+    EXPECT_EQ(keys[21], "confirmer");
+    EXPECT_EQ(keys[22], "mov_time");
     const JobRecord twice = normalize_job(once);
     EXPECT_EQ(twice, once);
     EXPECT_EQ(keys_of(twice), keys);
@@ -86,8 +86,7 @@ TEST(NormalizeJob, InPlaceGivesWhatTheCopyGives) {
                                                            {"vis_obj", ""},
                                                            {"handle", " 미터 확인 "},
                                                            {"file3", " "},
-                                                           {"use_auto_calc", "false"},
-                                                           {"result_msg", "성공"}}) {
+                                                           {"use_auto_calc", "false"}}) {
         JobRecord row = normalized;
         row[key] = value;
         rows.push_back(row);

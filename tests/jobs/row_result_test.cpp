@@ -152,16 +152,26 @@ TEST(JobList, KeepsEachRowsResultBesideItsRecordThroughEveryChange) {
                  {{"serial_no", "B"}, {"result_msg", 7}}});
     EXPECT_EQ(list.result(0).kind, ResultKind::failed);
     EXPECT_EQ(list.result(1).kind, ResultKind::none) << "a result that is not text is none";
+    EXPECT_EQ(list[0], (JobRecord{{"serial_no", "A"}})) << "the words leave the record";
     list.set_result(1, RowResult::to_check(CheckCause::still_listed));
-    EXPECT_EQ(list[1]["result_msg"], "확인 필요: 완료 후에도 목록에 남아 있음");
     list.insert(0, {{"serial_no", "C"}, {"result_msg", "성공"}});
     list.erase(1);
     EXPECT_EQ(list.result(0).kind, ResultKind::succeeded);
     EXPECT_EQ(list.result(1).cause, CheckCause::still_listed);
     // Rows changed in place keep their results.
-    list.update_all(
-        {{{"serial_no", "C2"}, {"result_msg", "성공"}},
-         {{"serial_no", "B2"}, {"result_msg", "확인 필요: 완료 후에도 목록에 남아 있음"}}});
+    list.update_all({{{"serial_no", "C2"}}, {{"serial_no", "B2"}}});
     EXPECT_EQ(list.result(1).cause, CheckCause::still_listed);
-    EXPECT_EQ(list.results().size(), 2u);
+    // A copy takes the value itself, not what its words would read back as.
+    const RowResult two_steps = RowResult::succeeded({"첨부파일 없음 (#file2)", "입력 실패/스킵"});
+    list.set_result(0, two_steps);
+    list.duplicate(0);
+    EXPECT_EQ(list.result(1), two_steps);
+    EXPECT_NE(list.id_at(1), list.id_at(0));
+    EXPECT_EQ(list.results().size(), 3u);
+
+    // An import keeps the results of the serials the list held, the last row's of a serial.
+    list.assign_keeping_results_by_serial({{{"serial_no", " B2 "}}, {{"serial_no", "C2"}}, {}});
+    EXPECT_EQ(list.result(0).cause, CheckCause::still_listed);
+    EXPECT_EQ(list.result(1), two_steps);
+    EXPECT_EQ(list.result(2), RowResult{}) << "a row without a serial holds none";
 }

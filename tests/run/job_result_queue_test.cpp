@@ -62,12 +62,10 @@ TEST(JobResultQueue, AResultOfARunFollowsTheRowItWasStartedForOrGoesToTheLog) {
               (std::vector<RowResult>{not_found, still_listed, RowResult::succeeded()}))
         << "each row reported once, with its latest result, in the run's order";
     ASSERT_TRUE(results->apply_to(jobs, log));
-    EXPECT_EQ(jobs[0]["result_msg"], "") << "B0000002 received nothing";
-    EXPECT_EQ(jobs[1]["result_msg"], "확인 필요: 완료 후에도 목록에 남아 있음")
-        << "the later result of a row wins";
-    EXPECT_EQ(jobs.result(1), still_listed) << "kept as the value the run gave";
-    EXPECT_EQ(jobs[2]["result_msg"], "") << "E0000005 is not D0000004";
-    EXPECT_EQ(jobs[3]["result_msg"], "") << "the new row is not the deleted one";
+    EXPECT_EQ(jobs.result(0), RowResult{}) << "B0000002 received nothing";
+    EXPECT_EQ(jobs.result(1), still_listed) << "the later result of a row wins, as its value";
+    EXPECT_EQ(jobs.result(2), RowResult{}) << "E0000005 is not D0000004";
+    EXPECT_EQ(jobs.result(3), RowResult{}) << "the new row is not the deleted one";
     EXPECT_EQ(logged,
               (std::vector<std::string>{
                   "시리얼 A0000001 결과: 실패: 시리얼 A0000001 항목(Start Work) 찾기 실패 "

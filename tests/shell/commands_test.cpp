@@ -354,6 +354,13 @@ TEST_F(Commands, LoadingIntoAListThatHoldsRowsAsksWhetherToReplaceAppendOrKeepIt
         for (int row = 0; row < row_count(); ++row) serials << cell(row, kSerial);
         EXPECT_EQ(serials, c.serials);
         const int typed_row = static_cast<int>(serials.indexOf(QStringLiteral("TV2640A002")));
+        if (c.rows == run && c.answer != none) {
+            EXPECT_EQ(cell(typed_row, kResult), QStringLiteral("성공"))
+                << "a serial the list held keeps its result, replaced or not";
+        }
+        if (c.rows == run && c.answer == append) {
+            EXPECT_EQ(cell(1, kResult), QStringLiteral("점검: 통과"));
+        }
         if (c.rows == typed) {
             EXPECT_EQ(cell(typed_row, kConfirmer), QStringLiteral("김민수"))
                 << "the work typed for a serial stays with it";

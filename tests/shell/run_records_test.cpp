@@ -30,12 +30,13 @@ class RunRecords : public AppFixture {
         std::chrono::system_clock::time_point start = std::chrono::system_clock::now()) {
         const auto folder = storage::create_run_folder(storage::runs_root(temp), start);
         storage::RunJournal journal(folder);
-        const std::vector<JobRecord> table = {
-            {{"serial_no", "TV1000A001"}, {"confirmer", "김철수"}, {"result_msg", ""}},
-            {{"serial_no", "TV2000B002"}, {"result_msg", ""}},
-            {{"serial_no", "TV3000C003"}, {"result_msg", ""}},
-            {{"serial_no", "TV4000D004"}, {"result_msg", ""}},
-        };
+        JobList table;
+        table.assign({
+            {{"serial_no", "TV1000A001"}, {"confirmer", "김철수"}},
+            {{"serial_no", "TV2000B002"}},
+            {{"serial_no", "TV3000C003"}},
+            {{"serial_no", "TV4000D004"}},
+        });
         journal.run_started({{"login_id", "tech01"}, {"login_password", "비밀"}}, table,
                             {0, 1, 2, 3});
         journal.row_started(0, "TV1000A001");

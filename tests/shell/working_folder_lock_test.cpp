@@ -111,8 +111,9 @@ TEST_F(OneProgramPerFolder, ASecondStartIsRefusedAndLeavesTheFirstProgramAndItsL
         storage::create_run_folder(storage::runs_root(folder), std::chrono::system_clock::now());
     {
         storage::RunJournal journal(run_folder);
-        journal.run_started({{"login_id", "tech01"}},
-                            {{{"serial_no", "TV3100L031"}}, {{"serial_no", "TV3200L032"}}}, {0, 1});
+        JobList table;
+        table.assign({{{"serial_no", "TV3100L031"}}, {{"serial_no", "TV3200L032"}}});
+        journal.run_started({{"login_id", "tech01"}}, table, {0, 1});
         journal.row_started(0, "TV3100L031");
         journal.row_finished(0, "TV3100L031", RowResult::succeeded());
         journal.row_started(1, "TV3200L032");

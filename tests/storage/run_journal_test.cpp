@@ -38,9 +38,16 @@ std::vector<JobRecord> three_rows() {
             {{"serial_no", "CCC33333"}, {"c_meter", "560"}, {"result_msg", ""}}};
 }
 
-std::vector<std::string> results(const std::vector<JobRecord>& table) {
+// The rows as the job list holds them, each result read from the row's stored words.
+JobList listed(std::vector<JobRecord> rows) {
+    JobList list;
+    list.assign(std::move(rows));
+    return list;
+}
+
+std::vector<std::string> words(const std::vector<RowResult>& results) {
     std::vector<std::string> texts;
-    for (const auto& row : table) texts.push_back(row.value("result_msg", "?"));
+    for (const RowResult& result : results) texts.push_back(result_words(result));
     return texts;
 }
 
@@ -59,7 +66,7 @@ fs::path write_stopped_run(const fs::path& folder) {
                          {"login_password", "s3cret"},
                          {"proxy_Password", "s3cret-too"},
                          {"timeout", 15000}},
-                        three_rows(), {0, 1, 2});
+                        listed(three_rows()), {0, 1, 2});
     journal.row_started(0, "AAA11111");
     RowResult succeeded = RowResult::succeeded();
     succeeded.seconds = 41.5;
@@ -107,9 +114,11 @@ TEST_F(RunJournalTest, WritesOneRecordPerLineWithoutThePassword) {
 
 // The journal as a kill left it, cut at the end of a record or inside one.
 TEST_F(RunJournalTest, RestoresWhatTheJournalHeldWhenItWasCut) {
+    // As an older program wrote it: each row's result as its words, in the row.
+    std::vector<JobRecord> table = three_rows();
+    table[2]["result_msg"] = "성공";
     const std::string start =
-        ordered_json{{"type", "run_start"}, {"table", three_rows()}, {"run_rows", {0, 1, 2}}}
-            .dump() +
+        ordered_json{{"type", "run_start"}, {"table", table}, {"run_rows", {0, 1, 2}}}.dump() +
         "\n";
     const std::string row0 = R"({"type":"row_start","row":0})"
                              "\n"
@@ -127,21 +136,23 @@ TEST_F(RunJournalTest, RestoresWhatTheJournalHeldWhenItWasCut) {
         std::vector<std::string> results;
         std::size_t rows_done;
     } cases[] = {
-        {start, {"", "", ""}, 0},
-        {start + row0, {unchecked, "", ""}, 1},
-        {start + row0 + row1_started, {unchecked, interrupted, ""}, 1},
-        {start + row0 + row1_started + row1_result, {unchecked, "실패: 없음", ""}, 2},
+        {start, {"", "", "성공"}, 0},
+        {start + row0, {unchecked, "", "성공"}, 1},
+        {start + row0 + row1_started, {unchecked, interrupted, "성공"}, 1},
+        {start + row0 + row1_started + row1_result, {unchecked, "실패: 없음", "성공"}, 2},
         // Torn inside the result, and torn just before its line break.
-        {start + row0 + row1_started + row1_result.substr(0, 30), {unchecked, interrupted, ""}, 1},
+        {start + row0 + row1_started + row1_result.substr(0, 30),
+         {unchecked, interrupted, "성공"},
+         1},
         {start + row0 + row1_started + row1_result.substr(0, row1_result.size() - 1),
-         {unchecked, interrupted, ""},
+         {unchecked, interrupted, "성공"},
          1},
         // A hand-edited line that makes no sense is passed over.
         {start +
              R"({"type":"row_result","row":7,"result":"x"})"
              "\n" +
              row0,
-         {unchecked, "", ""},
+         {unchecked, "", "성공"},
          1},
     };
     for (const auto& c : cases) {
@@ -152,7 +163,8 @@ TEST_F(RunJournalTest, RestoresWhatTheJournalHeldWhenItWasCut) {
         const auto unfinished = find_unfinished_run(root());
         ASSERT_TRUE(unfinished.has_value());
         EXPECT_EQ(unfinished->folder, run);
-        EXPECT_EQ(results(unfinished->table), c.results);
+        EXPECT_EQ(words(unfinished->results), c.results);
+        EXPECT_FALSE(unfinished->table[2].contains("result_msg"));
         EXPECT_EQ(unfinished->table[2]["c_meter"], "560");
         EXPECT_EQ(unfinished->run_rows, 3u);
         EXPECT_EQ(unfinished->rows_done, c.rows_done);
@@ -185,23 +197,24 @@ TEST_F(RunJournalTest, WhatIsNotAnUnfinishedRunIsNotOffered) {
 // A run of the failed rows only: the rows it does not take keep what the table showed.
 TEST_F(RunJournalTest, RowsOutsideTheRunKeepTheirResults) {
     const fs::path run = new_run();
-    auto table = three_rows();
-    table[0]["result_msg"] = "성공";
-    table[2]["result_msg"] = "성공";
+    JobList table = listed(three_rows());
+    const RowResult two_steps = RowResult::succeeded({"첨부파일 없음 (#file2)", "입력 실패/스킵"});
+    table.set_result(0, two_steps);
+    table.set_result(2, RowResult::completion_unchecked());
     {
         RunJournal journal(run);
         journal.run_started({}, table, {1});
         journal.row_started(1, "BBB22222");
     }
+    const ordered_json start = journal_lines(run)[0];
+    EXPECT_FALSE(start["table"][0].contains("result_msg")) << "the values only, not their words";
     const auto unfinished = find_unfinished_run(root());
     ASSERT_TRUE(unfinished.has_value());
-    EXPECT_EQ(
-        results(unfinished->table),
-        (std::vector<std::string>{"성공", "확인 필요: 지난 실행이 이 행에서 중단됨", "성공"}));
+    EXPECT_EQ(unfinished->results,
+              (std::vector<RowResult>{two_steps, RowResult::to_check(CheckCause::run_interrupted),
+                                      RowResult::completion_unchecked()}));
     EXPECT_EQ(unfinished->run_rows, 1u);
     EXPECT_EQ(unfinished->rows_done, 0u);
-    EXPECT_EQ(unfinished->results[1], RowResult::to_check(CheckCause::run_interrupted));
-    EXPECT_EQ(unfinished->results[0].kind, ResultKind::succeeded) << "read from the table's words";
 }
 
 // What the run recorded comes back as the value it was, steps and cause included; a journal of an
@@ -212,7 +225,7 @@ TEST_F(RunJournalTest, ResultsComeBackAsTheValuesTheRunRecorded) {
     const RowResult two_steps = RowResult::succeeded({"첨부파일 없음 (#file2)", "입력 실패/스킵"});
     {
         RunJournal journal(run);
-        journal.run_started({}, three_rows(), {0, 1, 2});
+        journal.run_started({}, listed(three_rows()), {0, 1, 2});
         journal.row_started(0, "AAA11111");
         journal.row_finished(0, "AAA11111", to_check);
         journal.row_started(1, "BBB22222");
@@ -226,7 +239,7 @@ TEST_F(RunJournalTest, ResultsComeBackAsTheValuesTheRunRecorded) {
     EXPECT_EQ(unfinished->results[0], to_check);
     EXPECT_EQ(unfinished->results[1], two_steps);
     EXPECT_EQ(unfinished->results[2], RowResult::to_check(CheckCause::still_listed));
-    EXPECT_EQ(results(unfinished->table),
+    EXPECT_EQ(words(unfinished->results),
               (std::vector<std::string>{"확인 필요: 완료 버튼을 누른 뒤 중단됨",
                                         "성공 (확인 필요: 첨부파일 없음 (#file2) 외 1건)",
                                         "확인 필요: 완료 후에도 목록에 남아 있음"}));
@@ -236,7 +249,7 @@ TEST_F(RunJournalTest, ARunMarkedSeenIsNotOfferedAgain) {
     const fs::path run = new_run();
     {
         RunJournal journal(run);
-        journal.run_started({}, three_rows(), {0, 1, 2});
+        journal.run_started({}, listed(three_rows()), {0, 1, 2});
         journal.row_started(0, "AAA11111");
     }
     // Torn last line: the mark must still land on a line of its own.

@@ -32,8 +32,10 @@ ConfigRecord window_config() {
     });
 }
 
-std::vector<JobRecord> sample_jobs() {
-    return {
+// The rows as the job list holds them: the first one's result comes from its stored words.
+JobList sample_jobs() {
+    JobList jobs;
+    jobs.assign({
         normalize_job({{"serial_no", "ABC12345"},
                        {"confirmer", "홍길동"},
                        {"arr_time", "09:00"},
@@ -46,7 +48,8 @@ std::vector<JobRecord> sample_jobs() {
                         {{"태그", ordered_json::array()},
                          {"빈", ordered_json::object()},
                          {"값", {1, 2.5, true, nullptr, "가"}}}}}),
-    };
+    });
+    return jobs;
 }
 
 std::string field_text(const std::vector<ConfigField>& fields, const std::string& key) {
@@ -81,13 +84,18 @@ TEST_F(SettingsFile, EmptyJobListIsWrittenAsEmptyArray) {
 }
 
 TEST_F(SettingsFile, RoundTripKeepsRowsTypesAndUnknownMembers) {
-    const std::vector<JobRecord> jobs = sample_jobs();
+    const JobList jobs = sample_jobs();
     save_settings_file(path(), window_config(), jobs);
     const LoadedSettings loaded = load_settings_file(path(), "");
+    JobList again;
+    again.assign(loaded.jobs);
 
-    ASSERT_EQ(loaded.jobs.size(), jobs.size());
-    for (size_t i = 0; i < jobs.size(); ++i)
-        EXPECT_EQ(loaded.jobs[i].dump(), jobs[i].dump()) << "row " << i;
+    ASSERT_EQ(again.size(), jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_EQ(again[i].dump(), jobs[i].dump()) << "row " << i;
+        EXPECT_EQ(again.result(i), jobs.result(i)) << "row " << i;
+    }
+    EXPECT_EQ(again.result(0).kind, ResultKind::failed);
 
     std::vector<std::string> keys;
     for (const auto& field : loaded.fields) keys.push_back(field.key);
