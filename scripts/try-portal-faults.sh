@@ -11,9 +11,9 @@
 # The test portal serves its faulty calls (`--faults`); the window loads them with a confirmer
 # from a settings file ("설정 불러오기"), logs in through the portal's login page, saves the
 # session and presses "스타트". Once the run's journal has its end, OUT_FOLDER gets the window's
-# picture (window.png), faults.md (per call: its fault, the row's result, what the portal
-# recorded and the row's seconds), and the run's journal and log, the portal's output and the
-# program's.
+# picture (window.png), the settings it then saves with every row's result (results.json),
+# faults.md (per call: its fault, the row's result, what the portal recorded and the row's
+# seconds), and the run's journal and log, the portal's output and the program's.
 #
 # Everything runs on a private X server (Xvfb, no window manager). The clicks go to fixed points
 # of the 1200 x 820 window, the same as scripts/guide-screenshots.sh uses; each step is checked by
@@ -141,6 +141,14 @@ w raise "$title"
 sleep 1
 w shot "$out/window.png" 0 0 1200 820
 
+# "설정 저장": the rows with their results in the table's words, as the technician keeps them.
+w click 484 110
+sleep 2
+w type "results.json" && w key Return
+for _ in $(seq 50); do [ -s results.json ] && break; sleep 0.2; done
+[ -s results.json ] || give_up "the settings with the results were not saved"
+cp results.json "$out/results.json"
+
 w close "$title"
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && { kill "$app"; echo "the program did not close" >&2; }
@@ -168,13 +176,15 @@ for line in open(f"{out}/portal.log", encoding="utf-8"):
                              completions=int(m[5]), completed=m[6] == "완료됨",
                              repeated=int(m[7]))
 
-# The last result per row is the one the table shows: the check pass may have changed the run's.
-results, seconds, end = {}, {}, None
+# Each row's result in the words the table shows, from the saved settings; the time of its first
+# result from the run's journal.
+results = {job["serial_no"]: job["result_msg"]
+           for job in json.load(open(f"{out}/results.json", encoding="utf-8"))["jobs"]}
+seconds, end = {}, None
 for line in open(f"{out}/run.jsonl", encoding="utf-8"):
     record = json.loads(line)
     if record["type"] == "row_result":
-        results[record["serial"]] = record["result"]
-        if record.get("seconds"):
+        if record.get("seconds") and record["serial"] not in seconds:
             seconds[record["serial"]] = record["seconds"]
     elif record["type"] == "end":
         end = record
@@ -216,7 +226,7 @@ if end:
     how = end["how"] + (f" ({end['reason']})" if end.get("reason") else "")
 with open(f"{out}/faults.md", "w", encoding="utf-8") as f:
     f.write("# 포털 결함 시험 (실제 창으로)\n\n")
-    f.write(f"실행의 끝: {how}. 결과는 실행 기록(run.jsonl)의 행마다 마지막 결과, 포털 기록은 "
+    f.write(f"실행의 끝: {how}. 결과는 실행 뒤 저장한 설정(results.json)의 행 결과, 포털 기록은 "
             "테스트 포털이 받은 것입니다.\n\n")
     f.write("\n".join(rows) + "\n")
 EOF
