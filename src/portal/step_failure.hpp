@@ -2,7 +2,7 @@
 // A failure caught from the portal's steps, read once for what it means and the same way by every
 // pass over the rows (the run, the check after it, the pre-check) and by a run's first step: the
 // end it brings on the whole run, if any, and else what it tells of the portal's part in the row.
-// Each pass decides what its rows make of that; none asks the failure's type itself.
+// Each pass makes its rows' results and the run's end from that value alone.
 
 #include <exception>
 #include <functional>
