@@ -20,7 +20,9 @@ std::size_t interrupted_rows(const std::vector<RowResult>& results);
 // The rows whose completion may have gone through (to check, for any cause): a fresh start leaves
 // them out unless the user takes them.
 std::vector<std::size_t> rows_perhaps_completed(const std::vector<RowResult>& results);
-// The rows "이어서 실행" takes: those without a result, and those a run was cut in.
+// The rows "이어서 실행" takes: those without a run's result (none, or a pre-check's), and those
+// a run may have completed: cut or unanswered once their completion was pressed, or in hand when
+// a run ended without a word.
 std::vector<std::size_t> rows_to_continue(const std::vector<RowResult>& results);
 bool any_row_to_continue(const std::vector<RowResult>& results);
 // The rows "사전 점검" takes: those without a run's result, an earlier pre-check's aside. A run's

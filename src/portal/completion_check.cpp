@@ -9,7 +9,7 @@
 #include "browser/cdp.hpp"
 #include "jobs/serial_tokens.hpp"
 #include "portal/open_calls.hpp"
-#include "portal/run_end_of.hpp"
+#include "portal/step_failure.hpp"
 
 namespace tavno {
 
@@ -38,10 +38,11 @@ int settle_by_list(const StepContext& ctx, const std::vector<CompletedRow>& rows
     return still_listed;
 }
 
-void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
-                          const std::vector<CompletedRow>& completed, RunObserver& observer,
-                          const std::function<bool()>& stop_requested) {
-    if (completed.empty()) return;
+std::optional<RunEnd> check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
+                                           const std::vector<CompletedRow>& completed,
+                                           RunObserver& observer,
+                                           const std::function<bool()>& stop_requested) {
+    if (completed.empty()) return std::nullopt;
     const auto started = std::chrono::steady_clock::now();
     const auto worked = static_cast<std::size_t>(
         std::count_if(completed.begin(), completed.end(),
@@ -54,30 +55,21 @@ void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
     ctx.log("완료 확인 시작: " + what.front() + (what.size() > 1 ? "과 " + what.back() : "") +
             "을 목록에서 확인");
 
-    const auto leave_unchecked = [&](const std::string& why) {
-        leave_completed_rows_unchecked(ctx, completed, observer, why);
-    };
     std::set<std::string> open;
     try {
         open = open_serials_on_list(ctx, config, stop_requested);
-    } catch (const ListReadingStopped& e) {
-        return leave_unchecked(e.what());
-    } catch (const std::exception& e) {
-        switch (run_end_of(ctx, e).value_or(RunEnd::finished)) {
-            case RunEnd::session_expired:
-                leave_unchecked(e.what());
-                throw;
-            case RunEnd::aborted:
-                // Once the window asked to end the run, any failure (the browser it ended) is that.
-                leave_unchecked(RunAborted().what());
-                throw RunAborted();
-            default:
-                return leave_unchecked(e.what());
-        }
+    } catch (const std::exception&) {
+        const StepFailure failure = step_failure_of(ctx);
+        leave_completed_rows_unchecked(ctx, completed, observer, failure.words);
+        // A stop or a lost browser leaves the rows unchecked and the run's end as it was.
+        if (failure.run_end == RunEnd::session_expired || failure.run_end == RunEnd::aborted)
+            return failure.run_end;
+        return std::nullopt;
     }
     const int still_listed = settle_by_list(ctx, completed, open, observer);
     ctx.log("완료 확인 끝: 목록에 남은 " + std::to_string(still_listed) + "건 / " +
             std::to_string(completed.size()) + "건 (" + seconds_since(started) + "초)");
+    return std::nullopt;
 }
 
 }  // namespace tavno

@@ -6,11 +6,13 @@
 // now shows the whole list, not the row, so none is kept.
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "jobs/config_record.hpp"
+#include "portal/run_control.hpp"
 #include "portal/run_observer.hpp"
 #include "portal/step_context.hpp"
 
@@ -23,12 +25,14 @@ struct CompletedRow {
     RowResult result;
 };
 
-// The rows the list settles are reported to `observer` once more. Throws SessionExpired or
-// RunAborted when the run has to end on that. `stop_requested` ends the list's reading before
-// its next page; the rows are then left unchecked.
-void check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
-                          const std::vector<CompletedRow>& completed, RunObserver& observer,
-                          const std::function<bool()>& stop_requested);
+// The rows the list settles are reported to `observer` once more. Returns the end the run has to
+// take when the list showed the login form or the window asked the run to end meanwhile; the rows
+// are then left unchecked. `stop_requested` ends the list's reading before its next page; the
+// rows are then left unchecked too, and the run's end is its own.
+std::optional<RunEnd> check_completed_rows(const StepContext& ctx, const ConfigRecord& config,
+                                           const std::vector<CompletedRow>& completed,
+                                           RunObserver& observer,
+                                           const std::function<bool()>& stop_requested);
 // When the list cannot be looked at (`why` says why), a completed row keeps its success only
 // with a word of caution (unsettled): each such row is reported to `observer` once more.
 void leave_completed_rows_unchecked(const StepContext& ctx,

@@ -14,12 +14,11 @@
 #include "portal/completion.hpp"
 #include "portal/covering_layer.hpp"
 #include "portal/page_evidence.hpp"
-#include "portal/press_answer.hpp"
 #include "portal/record_members.hpp"
-#include "portal/run_end_of.hpp"
 #include "portal/run_interruptions.hpp"
 #include "portal/save_report.hpp"
 #include "portal/signature.hpp"
+#include "portal/step_failure.hpp"
 #include "portal/work_form.hpp"
 #include "portal/work_form_arrival.hpp"
 #include "portal/work_form_readback.hpp"
@@ -102,15 +101,9 @@ RunEnd JobRun::settle_completed_rows(const StepContext& ctx, RunEnd end) {
     }
     // The stop that ended the rows leaves the check to run; one pressed while it reads ends it.
     const bool stopped_before = control_.stop_requested();
-    try {
-        check_completed_rows(ctx, *config_, rows, observer_,
-                             [&] { return !stopped_before && control_.stop_requested(); });
-    } catch (const SessionExpired&) {
-        return RunEnd::session_expired;
-    } catch (const RunAborted&) {
-        return RunEnd::aborted;
-    }
-    return end;
+    return check_completed_rows(ctx, *config_, rows, observer_,
+                                [&] { return !stopped_before && control_.stop_requested(); })
+        .value_or(end);
 }
 
 RunEnd JobRun::end_early(RunEnd end, size_t rows_left) const {
@@ -132,41 +125,54 @@ std::optional<RunEnd> JobRun::run_row(const StepContext& ctx, const RunRow& take
     }
     try {
         row_attempts(ctx, row);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         // Whatever the row left on the page is dropped before the next row.
         restart_from_list_ = true;
-        portal_down_rows_ = dynamic_cast<const PortalUnavailable*>(&e) ? portal_down_rows_ + 1 : 0;
-        const std::optional<RunEnd> end = run_end_of(ctx, e);
-        if (end == RunEnd::aborted)
-            cut(ctx, row, RunAborted().what());
-        else if (end == RunEnd::browser_closed)
-            // Whatever a step said then (a card not found, most likely), the page had gone with
-            // the browser: the row names that, and no later row tries.
-            cut(ctx, row, kBrowserClosedRow);
-        else if (dynamic_cast<const CallNotListed*>(&e) && may_be_completed(taken.earlier))
-            // Gone from the list may well mean completed by the run that was cut: the mark stays.
-            keep_earlier_mark(row);
-        else if (const auto* unplaced = dynamic_cast<const UnplacedAnswer*>(&e))
-            unplaced->press == AnsweredPress::save
-                ? fail(ctx, row, RowResult::unplaced_answer(unplaced->press, unplaced->words))
-                : to_check_after_completion(
-                      ctx, row, RowResult::unplaced_answer(unplaced->press, unplaced->words));
-        else if (row.completion_pressed && !dynamic_cast<const PortalRefused*>(&e) &&
-                 !dynamic_cast<const NotPressed*>(&e))
-            // The completion went out and the portal did not refuse it: only the list can tell.
-            to_check_after_completion(
-                ctx, row, RowResult::to_check(CheckCause::completion_pressed, e.what()));
-        else
-            fail(ctx, row, RowResult::failed(e.what()));
-        if (!end && portal_down_rows_ == kPortalDownRowsToStop) {
-            stop_reason_ = "포털 응답 없음 " + std::to_string(kPortalDownRowsToStop) + "행 연속";
-            return RunEnd::stopped;
-        }
-        return end;
+        const StepFailure failure = step_failure_of(ctx);
+        end_row_on(ctx, row, failure);
+        return run_end_after(failure);
     }
     portal_down_rows_ = 0;
     succeed(row);
     return std::nullopt;
+}
+
+void JobRun::end_row_on(const StepContext& ctx, Row& row, const StepFailure& failure) {
+    if (failure.run_end == RunEnd::aborted) return cut(ctx, row, failure.words);
+    // Whatever a step said then (a card not found, most likely), the page had gone with the
+    // browser: the row names that, and no later row tries.
+    if (failure.run_end == RunEnd::browser_closed) return cut(ctx, row, kBrowserClosedRow);
+    switch (failure.kind) {
+        case StepFailure::Kind::call_not_listed:
+            // Gone from the list may well mean completed by the run that was cut: the mark stays.
+            if (may_be_completed(row.taken.earlier)) return keep_earlier_mark(row);
+            break;
+        case StepFailure::Kind::unplaced_answer: {
+            RowResult result = RowResult::unplaced_answer(failure.press, failure.words);
+            if (failure.press == AnsweredPress::save) return fail(ctx, row, std::move(result));
+            return to_check_after_completion(ctx, row, std::move(result));
+        }
+        case StepFailure::Kind::press_not_taken:
+            return fail(ctx, row, RowResult::failed(failure.words));
+        case StepFailure::Kind::step_failed:
+        case StepFailure::Kind::portal_unavailable:
+            break;
+    }
+    // The completion went out and the portal did not refuse it: only the list can tell.
+    if (row.completion_pressed)
+        return to_check_after_completion(
+            ctx, row, RowResult::to_check(CheckCause::completion_pressed, failure.words));
+    fail(ctx, row, RowResult::failed(failure.words));
+}
+
+std::optional<RunEnd> JobRun::run_end_after(const StepFailure& failure) {
+    portal_down_rows_ =
+        failure.kind == StepFailure::Kind::portal_unavailable ? portal_down_rows_ + 1 : 0;
+    if (!failure.run_end && portal_down_rows_ == kPortalDownRowsToStop) {
+        stop_reason_ = "포털 응답 없음 " + std::to_string(kPortalDownRowsToStop) + "행 연속";
+        return RunEnd::stopped;
+    }
+    return failure.run_end;
 }
 
 void JobRun::row_attempts(const StepContext& ctx, Row& row) {

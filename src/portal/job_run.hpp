@@ -18,6 +18,7 @@
 #include "portal/run_observer.hpp"
 #include "portal/run_row.hpp"
 #include "portal/step_context.hpp"
+#include "portal/step_failure.hpp"
 
 namespace tavno {
 
@@ -57,6 +58,11 @@ class JobRun {
                                     size_t& rows_left);
     // The end the row brings on the whole run, if any.
     std::optional<RunEnd> run_row(const StepContext& ctx, const RunRow& taken);
+    // The row's one result for the failure that ended its steps.
+    void end_row_on(const StepContext& ctx, Row& row, const StepFailure& failure);
+    // The end a failed row brings on the run: the failure's own, or a stop once this row makes
+    // kPortalDownRowsToStop in a row that found no portal.
+    std::optional<RunEnd> run_end_after(const StepFailure& failure);
     // The row's steps, tried again while the portal does not answer.
     void row_attempts(const StepContext& ctx, Row& row);
     // The job itself, step by step; the steps the portal did not take go to the row.

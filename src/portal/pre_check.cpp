@@ -7,32 +7,13 @@
 #include "jobs/serial_tokens.hpp"
 #include "portal/completion_check.hpp"
 #include "portal/open_calls.hpp"
-#include "portal/run_end_of.hpp"
+#include "portal/step_failure.hpp"
 
 namespace tavno {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The open calls, or why they could not be read; the ends of the whole pre-check pass through.
-std::set<std::string> read_open_calls(const StepContext& ctx, const ConfigRecord& config,
-                                      const RunControl& control,
-                                      std::optional<std::string>& unread) {
-    try {
-        return open_serials_on_list(ctx, config, [&] { return control.stop_requested(); });
-    } catch (const ListReadingStopped&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (const std::optional<RunEnd> end = run_end_of(ctx, e)) {
-            if (*end == RunEnd::aborted) throw RunAborted();
-            throw;
-        }
-        unread = e.what();
-        ctx.log("사전 점검: 목록을 읽지 못함: " + *unread);
-        return {};
-    }
-}
 
 std::vector<std::string> all_problems(const RowToCheck& checked, const std::set<std::string>& open,
                                       const std::optional<std::string>& unread) {
@@ -62,16 +43,19 @@ RunEnd pre_check_rows(const StepContext& ctx, const ConfigRecord& config,
     const Clock::time_point started = Clock::now();
     ctx.log("사전 점검 시작: " + std::to_string(rows.size()) +
             "건 (포털에서 아무것도 바꾸지 않음)");
+    // The open calls, or why they could not be read: every row's first problem then.
     std::optional<std::string> unread;
     std::set<std::string> open;
     try {
-        open = read_open_calls(ctx, config, control, unread);
-    } catch (const ListReadingStopped& e) {
-        ctx.log("사전 점검 " + std::string(e.what()) + " (점검하지 않은 " +
-                std::to_string(rows.size()) + "건은 그대로)");
-        return RunEnd::stopped;
-    } catch (const std::exception& e) {
-        return run_end_of(ctx, e).value_or(RunEnd::browser_closed);
+        open = open_serials_on_list(ctx, config, [&] { return control.stop_requested(); });
+    } catch (const std::exception&) {
+        const StepFailure failure = step_failure_of(ctx);
+        if (failure.run_end == RunEnd::stopped)
+            ctx.log("사전 점검 " + failure.words + " (점검하지 않은 " +
+                    std::to_string(rows.size()) + "건은 그대로)");
+        if (failure.run_end) return *failure.run_end;
+        unread = failure.words;
+        ctx.log("사전 점검: 목록을 읽지 못함: " + *unread);
     }
 
     if (!unread) {

@@ -8,9 +8,9 @@
 #include "portal/pre_check.hpp"
 #include "portal/probe.hpp"
 #include "portal/record_members.hpp"
-#include "portal/run_end_of.hpp"
 #include "portal/run_interruptions.hpp"
 #include "portal/run_row.hpp"
+#include "portal/step_failure.hpp"
 
 namespace tavno {
 
@@ -69,10 +69,11 @@ std::optional<RunEnd> TavnoAutomation::open_call_list_to_start(const ConfigRecor
         if (abort_requested(&control)) throw RunAborted();
         if (control.stop_requested()) return RunEnd::stopped;
         open_call_list(config, &control);
-    } catch (const std::exception& e) {
-        if (const auto end = run_end_of(
-                e, [&] { return abort_requested(&control); }, [&] { return browser_lost(); }))
-            return end;
+    } catch (const std::exception&) {
+        const StepFailure failure = step_failure_of(
+            std::current_exception(), [&] { return abort_requested(&control); },
+            [&] { return browser_lost(); });
+        if (failure.run_end) return failure.run_end;
         throw;
     }
     return std::nullopt;

@@ -22,6 +22,51 @@
 
 namespace tavno {
 
+namespace {
+
+// The band's buttons, each to the command it names.
+void connect_list_buttons(JobListPanel* band, JobListCommands* commands) {
+    connect_guarded(band, &JobListPanel::load_serials_clicked,
+                    [commands] { commands->load_serials_from_txt_files(); });
+    connect_guarded(band, &JobListPanel::load_excel_clicked,
+                    [commands] { commands->load_jobs_from_excel_file(); });
+    connect_guarded(band, &JobListPanel::choose_pdf_clicked,
+                    [commands] { commands->select_default_pdf_file3(); });
+    connect_guarded(band, &JobListPanel::add_row_clicked,
+                    [commands] { commands->add_blank_row(); });
+    connect_guarded(band, &JobListPanel::delete_row_clicked,
+                    [commands] { commands->on_delete_job(); });
+    connect_guarded(band, &JobListPanel::copy_row_clicked,
+                    [commands] { commands->duplicate_selected_row(); });
+    connect_guarded(band, &JobListPanel::save_sample_clicked,
+                    [commands] { commands->save_excel_sample_template(); });
+    connect_guarded(band, &JobListPanel::distribute_times_clicked,
+                    [commands] { commands->apply_bulk_time_distribution(); });
+    connect_guarded(band, &JobListPanel::apply_confirmer_clicked,
+                    [commands] { commands->apply_batch_confirmer(false); });
+    connect_guarded(band, &JobListPanel::visit_type_clicked, [commands](const QString& visit_type) {
+        commands->apply_visit_type_bulk(visit_type.toStdString());
+    });
+    connect_guarded(band, &JobListPanel::confirmer_changed,
+                    [commands] { commands->on_batch_confirmer_changed(); });
+}
+
+// The table's selection, its cell editor and its delete key.
+void connect_table_edits(JobTableView* table, JobListCommands* commands) {
+    connect_guarded(table->selectionModel(), &QItemSelectionModel::selectionChanged,
+                    [commands](const auto&...) { commands->on_tree_select(); });
+    connect_guarded(table, &JobTableView::left_pressed,
+                    [commands](QPoint pos) { commands->on_tree_single_click_edit(pos); });
+    connect_guarded(table, &JobTableView::edit_commit_requested,
+                    [commands] { commands->commit_editor(); });
+    connect_guarded(table, &JobTableView::edit_cancel_requested,
+                    [commands] { commands->destroy_editor(); });
+    connect_guarded(table, &JobTableView::delete_pressed,
+                    [commands] { commands->delete_selected_rows(); });
+}
+
+}  // namespace
+
 void App::build_ui() {
     auto* outer = new QWidget;
     auto* layout = new QVBoxLayout(outer);
@@ -114,48 +159,15 @@ void App::build_jobs_frame(QSplitter* bands) {
             },
     });
     JobListCommands* commands = job_list_commands_.get();
-    connect_guarded(band, &JobListPanel::load_serials_clicked,
-                    [commands] { commands->load_serials_from_txt_files(); });
-    connect_guarded(band, &JobListPanel::load_excel_clicked,
-                    [commands] { commands->load_jobs_from_excel_file(); });
-    connect_guarded(band, &JobListPanel::choose_pdf_clicked,
-                    [commands] { commands->select_default_pdf_file3(); });
-    connect_guarded(band, &JobListPanel::add_row_clicked,
-                    [commands] { commands->add_blank_row(); });
-    connect_guarded(band, &JobListPanel::delete_row_clicked,
-                    [commands] { commands->on_delete_job(); });
-    connect_guarded(band, &JobListPanel::copy_row_clicked,
-                    [commands] { commands->duplicate_selected_row(); });
-    connect_guarded(band, &JobListPanel::save_sample_clicked,
-                    [commands] { commands->save_excel_sample_template(); });
-    connect_guarded(band, &JobListPanel::distribute_times_clicked,
-                    [commands] { commands->apply_bulk_time_distribution(); });
-    connect_guarded(band, &JobListPanel::apply_confirmer_clicked,
-                    [commands] { commands->apply_batch_confirmer(false); });
-    connect_guarded(band, &JobListPanel::visit_type_clicked, [commands](const QString& visit_type) {
-        commands->apply_visit_type_bulk(visit_type.toStdString());
-    });
-    connect_guarded(band, &JobListPanel::confirmer_changed,
-                    [commands] { commands->on_batch_confirmer_changed(); });
-
-    JobTableView* table = band->table();
-    connect_guarded(table->selectionModel(), &QItemSelectionModel::selectionChanged,
-                    [commands](const auto&...) { commands->on_tree_select(); });
-    connect_guarded(table, &JobTableView::left_pressed,
-                    [commands](QPoint pos) { commands->on_tree_single_click_edit(pos); });
-    connect_guarded(table, &JobTableView::edit_commit_requested,
-                    [commands] { commands->commit_editor(); });
-    connect_guarded(table, &JobTableView::edit_cancel_requested,
-                    [commands] { commands->destroy_editor(); });
-    connect_guarded(table, &JobTableView::delete_pressed,
-                    [commands] { commands->delete_selected_rows(); });
+    connect_list_buttons(band, commands);
+    connect_table_edits(band->table(), commands);
 
     success_words_commands_ = std::make_unique<SuccessWordsCommands>(SuccessWordsCommands::Context{
         .jobs = jobs_,
         .taught = success_words_,
         .feedback = feedback(),
     });
-    connect_guarded(table, &JobTableView::row_menu_requested,
+    connect_guarded(band->table(), &JobTableView::row_menu_requested,
                     [this](int row, QPoint global_pos) { offer_row_menu(row, global_pos); });
 }
 
